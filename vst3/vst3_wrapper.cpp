@@ -1,0 +1,327 @@
+#include "vst3/vst3_wrapper.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "vst3/vst3_text.h"
+
+namespace plugfw {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr int32_t kMaxBusNameUnits = 128;
+constexpr int32_t kHostNameBytes = 4 * 128 + 1;
+
+// Counts the calls of the host that must not be interrupted by a restart request.
+class HostCallScope {
+ public:
+  explicit HostCallScope(std::atomic<int32_t>& depth) : depth_(depth) { depth_.fetch_add(1); }
+  ~HostCallScope() { depth_.fetch_sub(1); }
+
+ private:
+  std::atomic<int32_t>& depth_;
+};
+
+}  // namespace
+
+IVST3Wrapper::IVST3Wrapper(const InstanceInfo& /*info*/, const PluginConfig& config)
+    : IApiBase(config, kApiKindVST3), IVST3ProcessorBase(config) {
+  CreateApiTimer();
+}
+
+IVST3Wrapper::~IVST3Wrapper() = default;
+
+const IOConfig* IVST3Wrapper::LayoutWithMostBuses(IODirection direction) const {
+  const IOConfig* best = nullptr;
+  for (int32_t i = 0; i < IOConfigCount(); ++i) {
+    const IOConfig* layout = GetIOConfig(i);
+    // Ties go to the later layout.
+    if (!best || layout->Buses(direction).Count() >= best->Buses(direction).Count()) best = layout;
+  }
+  return best;
+}
+
+void IVST3Wrapper::CreateBuses(const IOConfig* inputLayout, const IOConfig* outputLayout) {
+  for (IODirection direction : {IODirection::kInput, IODirection::kOutput}) {
+    const IOConfig* layout = direction == IODirection::kInput ? inputLayout : outputLayout;
+    if (!layout) continue;
+    const PointerList<IOBus>& buses = layout->Buses(direction);
+    for (int32_t i = 0; i < buses.Count(); ++i) {
+      HeapString name;
+      ChannelBusName(direction, i, buses.Count(), name);
+      TChar wide[kMaxBusNameUnits + 1];
+      Utf8ToUtf16(name.Get(), wide, kMaxBusNameUnits + 1);
+      const SpeakerArrangement arrangement = SpeakerArrangementForChannelCount(buses.Get(i)->channels);
+      const BusType type = i == 0 ? kMain : kAux;
+      const int32 flags = i == 0 ? BusInfo::kDefaultActive : 0;
+      AudioBus* bus = direction == IODirection::kInput ? AddAudioInput(wide, arrangement, type, flags)
+                                                       : AddAudioOutput(wide, arrangement, type, flags);
+      // A host that never activates buses still hears the main pair.
+      bus->setActive(i == 0);
+    }
+  }
+  if (ProcessorKind() == 2 && audioOutputs_.empty()) AddAudioOutput(STR16("Dummy Output"), 0, kMain, 0);
+  if (TakesMidiInput()) AddEventInput(STR16("MIDI Input"), 1, kMain, BusInfo::kDefaultActive);
+  if (SendsMidiOutput()) AddEventOutput(STR16("MIDI Output"), 1, kMain, BusInfo::kDefaultActive);
+}
+
+tresult PLUGIN_API IVST3Wrapper::initialize(FUnknown* context) {
+  if (SingleComponentEffect::initialize(context) != kResultOk) return kResultFalse;
+  CreateBuses(LayoutWithMostBuses(IODirection::kInput), LayoutWithMostBuses(IODirection::kOutput));
+  BuildParameters(*this, parameters, *this, ProcessorKind() == 1);
+  FUnknownPtr<IHostApplication> host(context);
+  if (GetHost() == kHostUninit && host) {
+    String128 wide = {};
+    if (host->getName(wide) == kResultOk) {
+      wide[127] = 0;
+      char name[kHostNameBytes];
+      Utf16ToUtf8(wide, name, sizeof name);
+      SetHost(name, 0);
+    }
+  }
+  OnHostSettled();
+  OnAllParamsChanged(ParamSource::kReset);
+  return kResultOk;
+}
+
+tresult PLUGIN_API IVST3Wrapper::terminate() { return SingleComponentEffect::terminate(); }
+
+tresult PLUGIN_API IVST3Wrapper::setActive(TBool state) {
+  {
+    HostCallScope scope(hostCallDepth_);
+    IProcessor::SetActive(state != 0);
+  }
+  FlushDeferredRestart();
+  return kResultOk;
+}
+
+tresult PLUGIN_API IVST3Wrapper::setupProcessing(ProcessSetup& setup) {
+  if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64) return kResultFalse;
+  if (setup.maxSamplesPerBlock <= 0) return kResultFalse;
+  {
+    HostCallScope scope(hostCallDepth_);
+    // A refused size keeps the old scratch buffers, so the old set-up must stay too.
+    if (!SetBlockSize(setup.maxSamplesPerBlock)) return kResultFalse;
+    processSetup_ = setup;
+    SetSampleRate(setup.sampleRate);
+    ResetProcessing();
+  }
+  FlushDeferredRestart();
+  return kResultOk;
+}
+
+// Hosts may call this on the audio thread: nothing here may allocate or reset the engine.
+tresult PLUGIN_API IVST3Wrapper::setProcessing(TBool /*state*/) { return kResultOk; }
+
+tresult PLUGIN_API IVST3Wrapper::canProcessSampleSize(int32 symbolicSampleSize) {
+  return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API IVST3Wrapper::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                    SpeakerArrangement* outputs, int32 numOuts) {
+  if (GetHost() == kHostArdour || GetHost() == kHostMixbus) return kResultOk;
+  if (numIns < 0 || numOuts < 0 || (numIns > 0 && !inputs) || (numOuts > 0 && !outputs)) return kResultFalse;
+  SetChannelsConnected(IODirection::kInput, 0, ChannelCount(IODirection::kInput), false);
+  SetChannelsConnected(IODirection::kOutput, 0, ChannelCount(IODirection::kOutput), false);
+  if (numIns > MaxBusCount(IODirection::kInput) || numOuts > MaxBusCount(IODirection::kOutput)) return kResultFalse;
+  int32_t inputChannels[64];
+  int32_t outputChannels[64];
+  if (numIns > 64 || numOuts > 64) return kResultFalse;
+  for (int32 i = 0; i < numIns; ++i) inputChannels[i] = SpeakerCount(inputs[i]);
+  for (int32 i = 0; i < numOuts; ++i) outputChannels[i] = SpeakerCount(outputs[i]);
+  const int32_t match = MatchIOConfig(inputChannels, numIns, outputChannels, numOuts);
+  if (match < 0) return kResultFalse;
+  RemoveAudioBuses();
+  CreateBuses(GetIOConfig(match), GetIOConfig(match));
+  return kResultOk;
+}
+
+uint32 PLUGIN_API IVST3Wrapper::getLatencySamples() { return static_cast<uint32>(LatencySamples()); }
+
+uint32 PLUGIN_API IVST3Wrapper::getTailSamples() {
+  const int32_t tail = TailSize();
+  return tail == kInfiniteTail ? kInfiniteTail : static_cast<uint32>(std::max(tail, 0));
+}
+
+ParamValue PLUGIN_API IVST3Wrapper::getParamNormalized(ParamID id) {
+  Parameter* parameter = getParameterObject(id);
+  return parameter ? parameter->getNormalized() : 0.0;
+}
+
+tresult PLUGIN_API IVST3Wrapper::setParamNormalized(ParamID id, ParamValue value) {
+  Parameter* parameter = getParameterObject(id);
+  if (!parameter || !std::isfinite(value)) return kResultFalse;
+  parameter->setNormalized(value);
+  const int32_t index = id < static_cast<ParamID>(NParams()) ? static_cast<int32_t>(id) : -1;
+  if (IParam* param = GetParam(index)) {
+    param->SetNormalized(value);
+    ParamChangedUI(index, ParamSource::kHost);
+    SendParamValueToUI(index, param->GetNormalized(), true);
+  }
+  return kResultOk;
+}
+
+tresult PLUGIN_API IVST3Wrapper::getProgramName(ProgramListID listId, int32 programIndex, String128 name) {
+  if (listId != static_cast<ProgramListID>(kPresetParamId) || NPresets() < 1) return kResultFalse;
+  const PluginPreset* preset = GetPreset(programIndex);
+  Utf8ToUtf16(preset ? preset->name : "", name, 128);
+  return kResultOk;
+}
+
+tresult PLUGIN_API IVST3Wrapper::getMidiControllerAssignment(int32 busIndex, int16 channel, CtrlNumber controller,
+                                                             ParamID& id) {
+  if (busIndex != 0 || channel < 0 || channel > 0 || controller < 0 || controller >= kMidiControllersPerChannel) {
+    return kResultFalse;
+  }
+  const ParamID candidate = kFirstMidiControllerId + channel * kMidiControllersPerChannel + controller;
+  // A host must not map a controller onto a parameter that does not exist.
+  if (!getParameterObject(candidate)) return kResultFalse;
+  id = candidate;
+  return kResultOk;
+}
+
+tresult PLUGIN_API IVST3Wrapper::setChannelContextInfos(IAttributeList* list) {
+  if (!list) return kResultFalse;
+  ReadChannelContextInfos(*list);
+  return kResultOk;
+}
+
+void IVST3Wrapper::BeginHostParamEdit(int32_t paramIdx) { beginEdit(static_cast<ParamID>(paramIdx)); }
+
+void IVST3Wrapper::SendParamValueToHost(int32_t paramIdx, double normalizedValue) {
+  const auto id = static_cast<ParamID>(paramIdx);
+  if (Parameter* parameter = getParameterObject(id)) parameter->setNormalized(normalizedValue);
+  performEdit(id, normalizedValue);
+}
+
+void IVST3Wrapper::EndHostParamEdit(int32_t paramIdx) { endEdit(static_cast<ParamID>(paramIdx)); }
+
+void IVST3Wrapper::SetParamFromUI(int32_t paramIdx, double normalizedValue) {
+  if (!IsValidParamIndex(paramIdx)) return;
+  SetParamValueAndInformHost(paramIdx, normalizedValue);
+  ParamChangedUI(paramIdx, ParamSource::kUI);
+}
+
+void IVST3Wrapper::ReportAllParamsToHost() {
+  SyncParameterObjects();
+  startGroupEdit();
+  IApiBase::ReportAllParamsToHost();
+  finishGroupEdit();
+}
+
+void IVST3Wrapper::SyncParameterObjects() {
+  for (int32_t i = 0; i < NParams(); ++i) {
+    if (Parameter* parameter = getParameterObject(static_cast<ParamID>(i))) {
+      parameter->setNormalized(GetParam(i)->GetNormalized());
+    }
+  }
+}
+
+void IVST3Wrapper::NotifyHostParamInfoChanged() { RestartComponent(kParamTitlesChanged); }
+
+void IVST3Wrapper::GetChannelName(HeapString& name) const { name.Set(ChannelInfo().name.Get()); }
+
+int32_t IVST3Wrapper::GetChannelIndex() const { return ChannelInfo().index; }
+
+void IVST3Wrapper::GetChannelNamespace(HeapString& text) const { text.Set(ChannelInfo().indexNamespace.Get()); }
+
+int32_t IVST3Wrapper::GetChannelNamespaceOrder() const { return ChannelInfo().namespaceOrder; }
+
+int32_t IVST3Wrapper::GetChannelColor(int32_t& red, int32_t& green, int32_t& blue) const {
+  const uint32_t colour = ChannelInfo().colour;
+  red = static_cast<int32_t>((colour >> 16) & 0xFF);
+  green = static_cast<int32_t>((colour >> 8) & 0xFF);
+  blue = static_cast<int32_t>(colour & 0xFF);
+  return 0;
+}
+
+bool IVST3Wrapper::SetLatencySamples(int32_t samples) {
+  const int32_t before = LatencySamples();
+  if (!IVST3ProcessorBase::SetLatencySamples(samples)) return false;
+  if (LatencySamples() == before) return true;
+  if (hostCallDepth_.load() > 0) {
+    latencyRestartPending_.store(true);
+  } else {
+    RestartComponent(kLatencyChanged);
+  }
+  return true;
+}
+
+void IVST3Wrapper::FlushDeferredRestart() {
+  if (hostCallDepth_.load() == 0 && latencyRestartPending_.exchange(false)) RestartComponent(kLatencyChanged);
+}
+
+void IVST3Wrapper::RestartComponent(int32 flags) {
+  if (componentHandler) componentHandler->restartComponent(flags);
+}
+
+void IVST3Wrapper::DrainProcessorQueues() {
+  MidiMessage midi;
+  while (PopMidiToEditor(midi)) SendMidiMsgToUI(midi);
+  SysExMessage sysEx;
+  while (PopSysExToEditor(sysEx)) SendSysExToUI(SysExRef{sysEx.sampleOffset, sysEx.size, sysEx.data});
+  OnIdleTick();
+}
+
+void IVST3Wrapper::AttachBus(IODirection direction, int32_t firstChannel, AudioBusBuffers& bus, int32_t frames,
+                             bool doublePrecision) {
+  if (doublePrecision) {
+    AttachHostBuffers(direction, firstChannel, bus.numChannels, bus.channelBuffers64, frames);
+  } else {
+    AttachHostFloatBuffers(direction, firstChannel, bus.numChannels, bus.channelBuffers32, frames);
+  }
+}
+
+void IVST3Wrapper::AttachInputBuses(ProcessData& data) {
+  const bool doublePrecision = data.symbolicSampleSize == kSample64;
+  if (data.numInputs <= 0) return;
+  SetChannelsConnected(IODirection::kInput, 0, ChannelCount(IODirection::kInput), false);
+  AudioBusBuffers& main = data.inputs[0];
+  if (audioInputs_.size() < 2 || data.numInputs < 2) {
+    SetChannelsConnected(IODirection::kInput, 0, main.numChannels, true);
+    AttachBus(IODirection::kInput, 0, main, data.numSamples, doublePrecision);
+    return;
+  }
+  AudioBusBuffers& sidechain = data.inputs[1];
+  if (audioInputs_.at(1)->isActive()) {
+    sidechainActive_ = true;
+    SetChannelsConnected(IODirection::kInput, MainInputChannels(), sidechain.numChannels, true);
+  } else if (sidechainActive_) {
+    // The side-chain's last samples must not linger in its scratch once the bus is gone.
+    ZeroScratchBuffers();
+    sidechainActive_ = false;
+  }
+  SetChannelsConnected(IODirection::kInput, 0, main.numChannels, true);
+  AttachBus(IODirection::kInput, 0, main, data.numSamples, doublePrecision);
+  if (sidechainActive_) AttachBus(IODirection::kInput, MainInputChannels(), sidechain, data.numSamples, doublePrecision);
+}
+
+void IVST3Wrapper::AttachOutputBuses(ProcessData& data) {
+  const bool doublePrecision = data.symbolicSampleSize == kSample64;
+  int32_t first = 0;
+  for (int32 b = 0; b < data.numOutputs; ++b) {
+    AudioBusBuffers& bus = data.outputs[b];
+    AudioBus* sdkBus = AudioBusAt(kOutput, b);
+    SetChannelsConnected(IODirection::kOutput, first, bus.numChannels, sdkBus && sdkBus->isActive());
+    SetChannelsConnected(IODirection::kOutput, first + bus.numChannels, ChannelCount(IODirection::kOutput), false);
+    AttachBus(IODirection::kOutput, first, bus, data.numSamples, doublePrecision);
+    first += bus.numChannels;
+  }
+}
+
+void IVST3Wrapper::ProcessBuses(ProcessData& data) {
+  if (data.symbolicSampleSize != kSample32 && data.symbolicSampleSize != kSample64) return;
+  AttachInputBuses(data);
+  AttachOutputBuses(data);
+  if (data.symbolicSampleSize == kSample64) {
+    ProcessHostBuffers(data.numSamples);
+  } else {
+    ProcessHostFloatBuffers(data.numSamples);
+  }
+}
+
+}  // namespace plugfw
