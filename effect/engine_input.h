@@ -1,0 +1,80 @@
+#pragma once
+// The engine's input side, per sample before the voices: reading and sanitising the main and
+// sidechain inputs, input routing and gain; the envelope follower that moves depth and rate and
+// drives the wet ducking; and the band split that decides what is chorused, writing the delay
+// lines with the feedback. Audio thread; nothing here allocates.
+
+#include "effect/delay_line.h"
+#include "effect/engine_filters.h"
+#include "effect/engine_math.h"
+#include "effect/engine_smoothing.h"
+#include "effect/modulation.h"
+#include "effect/stereo_vector.h"
+
+namespace halcyra {
+
+// The ten delay lines, as left and right of each signal.
+enum LineSignal : int {
+  kMainLine = 0,
+  kLowBandLine,
+  kMidBandLine,
+  kHighBandLine,
+  kCompandedLine,
+  kLineSignalCount
+};
+using DelayLines = DelayLine[kLineSignalCount][2];
+
+// A main input sample: 0 where the channel is missing or the sample is not finite.
+inline double ReadInputSample(const float* channel, int n) {
+  if (channel == nullptr) return 0.0;
+  const double x = static_cast<double>(channel[n]);
+  return x - x == 0.0 ? x : 0.0;  // false for NaN and both infinities
+}
+
+// The routed and trimmed input: each route's value clamped, weighted by the smoothed routing.
+StereoVector RouteInput(StereoVector raw, const double routeWeights[kInputRouteCount], double inputGain);
+
+class Detector {
+ public:
+  struct Coefficients {
+    double envelopeAttack = 0.001;
+    double envelopeRelease = 0.001;
+    double duckAttack = 0.001;
+    double duckRelease = 0.001;
+    double sidechainTrim = 1.0;
+  };
+
+  void Clear();
+  // One sample: the follower on the routed input (or the sidechain when it is the external
+  // detector), then the effective depth and rate and the ducking gain.
+  void Run(StereoVector routed, StereoVector sidechain, bool sidechainPresent, const ParamSmoother& params,
+           const TransportState& transport, const EngineMath& math);
+
+  Coefficients coefficients;
+  double envelopeLevel = 0.0;
+  double duckDb = 0.0;
+  double duckGain = 1.0;
+  double effectiveDepthMs = 3.0;
+  double effectiveRateHz = 0.35;
+
+ private:
+  double rmsState_ = 0.0;
+  double peakState_ = 0.0;
+  double cachedLevel_ = -1.0;  // the level whose decibels are in cachedLevelDb_
+  double cachedLevelDb_ = -120.0;
+  double cachedDuckDb_ = 0.0;  // the ducking level whose gain is in duckGain
+};
+
+class BandSplit {
+ public:
+  void Clear();
+  // Splits the routed input into the part that is chorused, written with the feedback into the
+  // main, band and companded lines, and the remainder, returned, that rejoins after the wet path.
+  StereoVector SplitAndWrite(StereoVector x, StereoVector feedback,
+                             const double bandWeights[kBandChoiceCount], DelayLines& lines);
+
+  OnePole lowSplit;
+  OnePole highSplit;
+};
+
+}  // namespace halcyra
