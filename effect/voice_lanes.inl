@@ -1,0 +1,409 @@
+// The voices' per-sample render over Quad, two sounding voices at a time (see voice_lanes.h).
+// Included inside namespace halcyra::lanes_<instruction set> after the Quad type and
+// lane_math.inl; includes nothing itself. Every formula is the structure's, lane for lane; the
+// Math policy decides only how the sines and the hyperbolic tangent are computed.
+
+constexpr double kLaneMaxReadFraction = 0.235;  // of fs: the longest read any structure makes
+constexpr double kLaneDetuneAudibleCents = 1e-6;
+constexpr double kTanhOfThree = 0.99505475368673045133;
+
+HALCYRA_INLINE Quad PolynomialSinTurns(Quad turns) { return SinTurns(turns); }
+HALCYRA_INLINE Quad PolynomialTanh(Quad x) { return Tanh(x); }
+
+// The fast path: the polynomials of lane_math.inl on all four lanes at once.
+struct FastLaneMath {
+  static Quad Sin(Quad turns) { return PolynomialSinTurns(turns); }
+  // Lanes that hold one value per voice (a, a, b, b).
+  static Quad SinPerVoice(Quad turns) { return PolynomialSinTurns(turns); }
+  static Quad SinHalfTurns(Quad halfTurns) { return PolynomialSinTurns(halfTurns * 0.5); }
+  static Quad SinHalfTurnsPerVoice(Quad halfTurns) { return PolynomialSinTurns(halfTurns * 0.5); }
+  static Quad TanhOf(Quad x) { return PolynomialTanh(x); }
+};
+
+// The reference path: the library's functions, lane by lane (once per voice where the lanes of a
+// voice hold the same value).
+struct ExactLaneMath {
+  template <typename Function>
+  static Quad EachLane(Quad x, Function f) {
+    double lanes[4];
+    x.Store(lanes);
+    for (double& lane : lanes) lane = f(lane);
+    return Quad::Load(lanes);
+  }
+  template <typename Function>
+  static Quad EachVoice(Quad x, Function f) {
+    double lanes[4];
+    x.Store(lanes);
+    return Quad::Voices(f(lanes[0]), f(lanes[2]));
+  }
+  static double SinOfTurns(double t) { return std::sin(plugfw::kTwoPi * t); }
+  static double SinOfHalfTurns(double t) { return std::sin(plugfw::kPi * t); }
+  static Quad Sin(Quad turns) { return EachLane(turns, SinOfTurns); }
+  static Quad SinPerVoice(Quad turns) { return EachVoice(turns, SinOfTurns); }
+  static Quad SinHalfTurns(Quad halfTurns) { return EachLane(halfTurns, SinOfHalfTurns); }
+  static Quad SinHalfTurnsPerVoice(Quad halfTurns) { return EachVoice(halfTurns, SinOfHalfTurns); }
+  static Quad TanhOf(Quad x) {
+    return EachLane(x, [](double v) { return std::tanh(v); });
+  }
+};
+
+// The random shapes' cycle number: past the int64 range a conversion would be undefined, and
+// there any repeatable number will do.
+HALCYRA_INLINE int64_t LaneCycleNumber(double cycle) {
+  return std::fabs(cycle) < 9.0e18 ? static_cast<int64_t>(cycle) : 0;
+}
+
+// HashUnit of each lane's cycle number plus `step`, with each lane's seed.
+HALCYRA_INLINE Quad HashLanes(Quad cycle, int64_t step, const int seeds[4]) {
+  double cycles[4], values[4];
+  cycle.Store(cycles);
+  for (int lane = 0; lane < 4; ++lane)
+    values[lane] = HashUnit(LaneCycleNumber(cycles[lane]) + step, seeds[lane]);
+  return Quad::Load(values);
+}
+
+// A structure's read delay for delays in ms: in samples, never below 2 nor above 0.235 fs (NaN
+// reads at 2).
+HALCYRA_INLINE Quad ClampedDelayLanes(Quad delayMs, double sampleRate) {
+  const Quad d = delayMs * 0.001 * sampleRate;
+  return Min(Max(Quad::Both(DelayLine::kMinDelaySamples), d), Quad::Both(kLaneMaxReadFraction * sampleRate));
+}
+
+// DelayLine::ReadBlended on four lanes: lanes 0 and 2 read the left line, 1 and 3 the right.
+HALCYRA_INLINE Quad ReadLines(const DelayLine (&lines)[2], Quad delay, double cubicWeight) {
+  const DelayLine& left = lines[0];
+  const DelayLine& right = lines[1];
+  // The engine sizes, writes and clears both lines of a signal together; the smaller limit keeps
+  // every lane inside its line even if they ever differed.
+  const Quad maximum = Quad::Both(std::min(left.MaxDelaySamples(), right.MaxDelaySamples()));
+  const Quad clamped = Min(Max(Quad::Both(DelayLine::kMinDelaySamples), delay), maximum);
+  int32_t whole[4];
+  TruncateToInts(clamped, whole);
+  const Quad t = clamped - TruncateSmall(clamped);
+  // The oldest of each lane's four neighbours, in writes ago.
+  const std::size_t ago[4] = {static_cast<std::size_t>(whole[0]) + 3, static_cast<std::size_t>(whole[1]) + 3,
+                              static_cast<std::size_t>(whole[2]) + 3, static_cast<std::size_t>(whole[3]) + 3};
+  const std::size_t writeIndex = left.WriteIndex(), filled = left.Filled(), size = left.Size();
+  const bool inStep = right.WriteIndex() == writeIndex && right.Filled() == filled && right.Size() == size;
+  const std::size_t longest = std::max(std::max(ago[0], ago[1]), std::max(ago[2], ago[3]));
+  Quad older, x1, x0, newer;
+  if (inStep && longest <= filled) {
+    // Steady state: each lane's neighbours lie in one unbroken run of its line.
+    auto run = [writeIndex, size](const DelayLine& line, std::size_t writesAgo) {
+      return line.Data() + (writeIndex >= writesAgo ? writeIndex - writesAgo : writeIndex + size - writesAgo);
+    };
+    const double* runs[4] = {run(left, ago[0]), run(right, ago[1]), run(left, ago[2]), run(right, ago[3])};
+    GatherRuns(runs, older, x1, x0, newer);
+  } else {
+    const DelayLine* laneLines[4] = {&left, &right, &left, &right};
+    double o[4], a[4], b[4], n[4];
+    for (int lane = 0; lane < 4; ++lane) {
+      const DelayLine::Neighbours k = laneLines[lane]->NeighboursAt(static_cast<std::size_t>(whole[lane]));
+      o[lane] = k.older;
+      a[lane] = k.x1;
+      b[lane] = k.x0;
+      n[lane] = k.newer;
+    }
+    older = Quad::Load(o);
+    x1 = Quad::Load(a);
+    x0 = Quad::Load(b);
+    newer = Quad::Load(n);
+  }
+  const Quad linear = MulAdd(x1 - x0, t, x0);
+  if (cubicWeight == 0.0) return linear;
+  // Catmull-Rom through the newer neighbour, the two around the read point and the older one.
+  const Quad c3 = 3.0 * (x0 - x1) + older - newer;
+  const Quad c2 = 2.0 * newer - 5.0 * x0 + 4.0 * x1 - older;
+  const Quad cubic = MulAdd(0.5 * t, MulAdd(t, MulAdd(t, c3, c2), x1 - newer), x0);
+  if (cubicWeight == 1.0) return cubic;
+  return (1.0 - cubicWeight) * linear + cubicWeight * cubic;
+}
+
+template <class Math>
+class VoicePairRender {
+ public:
+  struct Read {
+    Quad sample;
+    Quad delayMs;
+  };
+
+  HALCYRA_INLINE VoicePairRender(const VoiceLaneInputs& in, int a, int b) : in_(in), a_(a), b_(b) {
+    const VoiceState& s = *in.state;
+    const double phaseA = s.cycleOffset[a] + s.cycles[a] + in.phaseTurn + in.phaseOffsetTurns[a];
+    const double phaseB = s.cycleOffset[b] + s.cycles[b] + in.phaseTurn + in.phaseOffsetTurns[b];
+    phaseA_ = phaseA;
+    phaseB_ = phaseB;
+    phase_ = Quad::Voices(phaseA, phaseB);
+    center_ = Quad::Voices(in.centerMs[a], in.centerMs[b]);
+    depth_ = Quad::Voices(in.effectiveDepthMs * in.depthScalePercent[a] * 0.01,
+                          in.effectiveDepthMs * in.depthScalePercent[b] * 0.01);
+    if (in.driftShare != 0.0) {
+      const Quad turns = Quad::Channels(0.0, voicing::kDriftRightOffset) +
+                         Quad::Voices(voicing::kDriftVoiceSpacing * a, voicing::kDriftVoiceSpacing * b) +
+                         in.driftPhase;
+      drift_ = in.driftShare * Math::Sin(turns);
+    }
+    PrepareDetuneHeads();
+  }
+
+  // One structure's modulated read, detune heads included.
+  HALCYRA_INLINE Read Render(Structure structure) {
+    if (structure == Structure::kMicroPitch) return RenderMicroPitch();
+    const Quad d = ClampedDelayLanes(MulAdd(Modulation(structure), depth_, center_), in_.sampleRate);
+    Read read = ReadStructure(structure, d);
+    read.sample = ApplyDetuneHeads(read.sample, d);
+    return read;
+  }
+
+ private:
+  HALCYRA_INLINE Quad WaveMix(Quad phase, const int seeds[4]) const {
+    const double skew = in_.skew;
+    // Non-finite phases count as 0, as in Wave.
+    phase = KeepWhere(Abs(phase) < Quad::Both(std::numeric_limits<double>::infinity()), phase);
+    const Quad cycle = Floor(phase);
+    const Quad p = phase - cycle;
+    // Without skew both halves of the skewed phase are p itself, exactly.
+    Quad g = p;
+    if (skew != 0.0) {
+      const double s = 0.5 + 0.0045 * std::clamp(skew, -90.0, 90.0);
+      g = Select(p < Quad::Both(s), p * 0.5 / Quad::Both(s), 0.5 + (p - s) * 0.5 / Quad::Both(1.0 - s));
+    }
+    Quad sum;
+    const double* weights = in_.weights->wave;
+    for (int w = 0; w < kWaveShapeCount; ++w) {
+      if (!(weights[w] > 0.0)) continue;
+      sum += weights[w] * WaveValue(static_cast<WaveShape>(w), g, p, cycle, seeds);
+    }
+    return sum;
+  }
+
+  HALCYRA_INLINE Quad WaveValue(WaveShape shape, Quad g, Quad p, Quad cycle, const int seeds[4]) const {
+    switch (shape) {
+      case WaveShape::kSine:
+        return Math::Sin(g);
+      case WaveShape::kTriangle:
+        return 1.0 - 4.0 * Abs(g - 0.5);
+      case WaveShape::kSoftSquare:
+        return Math::TanhOf(3.0 * Math::Sin(g)) / Quad::Both(kTanhOfThree);
+      case WaveShape::kRampUp:
+        return 2.0 * g - 1.0;
+      case WaveShape::kRampDown:
+        return 1.0 - 2.0 * g;
+      case WaveShape::kSmoothRandom: {
+        const Quad smooth = (3.0 - 2.0 * p) * p * p;
+        return HashLanes(cycle, 0, seeds) * (1.0 - smooth) + HashLanes(cycle, 1, seeds) * smooth;
+      }
+      case WaveShape::kSampleHold:
+        return HashLanes(cycle, 0, seeds);
+      case WaveShape::kCount:
+        break;
+    }
+    return Quad();
+  }
+
+  // M0: the selectable wave at the voice's phase and the stereo offset, shared by the structures.
+  HALCYRA_INLINE Quad BaseWave() {
+    if (!baseWaveReady_) {
+      const int seeds[4] = {3 * a_ + 1, 3 * a_ + 2, 3 * b_ + 1, 3 * b_ + 2};
+      baseWave_ = WaveMix(phase_ + Quad::Channels(0.0, in_.stereoPhase), seeds);
+      baseWaveReady_ = true;
+    }
+    return baseWave_;
+  }
+
+  // Per voice: a structure's turns from the voice's phase and index, plus a right-channel offset.
+  template <typename Turns>
+  HALCYRA_INLINE Quad VoiceTurns(Turns turns, double rightOffset) const {
+    return Quad::Voices(turns(phaseA_, a_), turns(phaseB_, b_)) + Quad::Channels(0.0, rightOffset);
+  }
+
+  // A structure's modulation value for all four lanes, drift included.
+  HALCYRA_INLINE Quad Modulation(Structure structure) {
+    using namespace voicing;
+    Quad m;
+    switch (structure) {
+      case Structure::kDualStereo: {
+        const int seeds[4] = {5 * a_, 5 * a_ + 1, 5 * b_, 5 * b_ + 1};
+        m = WaveMix(Quad::Channels(1.0, kDualStereoRightRate) * phase_ + Quad::Channels(0.0, in_.stereoPhase),
+                    seeds);
+        break;
+      }
+      case Structure::kDimension:
+        m = Quad::Channels(kDimensionDepth, -kDimensionDepth) * Math::SinPerVoice(phase_);
+        break;
+      case Structure::kEnsemble: {
+        const Quad sine = Math::Sin(VoiceTurns(
+            [](double phase, int v) { return kEnsembleVoiceSpacing * v + kEnsembleSineRate * phase; },
+            kEnsembleRightOffset));
+        m = kEnsembleWaveShare * BaseWave() + kEnsembleSineShare * sine;
+        break;
+      }
+      case Structure::kTriChorus:
+        m = Math::Sin(VoiceTurns(
+            [](double phase, int v) {
+              const double c = v == 0 ? kTriChorusFirstRate : v == 1 ? kTriChorusSecondRate : 1.0;
+              return c * phase + kTriChorusVoiceSpacing * v;
+            },
+            kTriChorusRightOffset));
+        break;
+      case Structure::kVintageEnsemble:
+        m = kVintageWaveShare * BaseWave() +
+            kVintageSineShare * Math::SinPerVoice(kVintageSineRate * phase_) +
+            Quad::Both(kVintageDriftShare * in_.driftSine);
+        break;
+      case Structure::kRandomChorus:
+        m = Quad(RandomValue(phaseA_, a_), RandomValue(phaseB_, b_));
+        break;
+      default:  // the structures driven by the selectable wave alone; Multi Band's heads use it too
+        m = BaseWave();
+        break;
+    }
+    return m + drift_;
+  }
+
+  static StereoVector RandomValue(double phase, int v) {
+    const double cycle = halcyra::Floor(phase);
+    const double f = phase - cycle;
+    const double s = (3.0 - 2.0 * f) * f * f;
+    const int64_t n = LaneCycleNumber(cycle);
+    const int seedLeft = 2 * v + voicing::kRandomSeedOffset, seedRight = seedLeft + 1;
+    return StereoVector(HashUnit(n, seedLeft), HashUnit(n, seedRight)) * (1.0 - s) +
+           StereoVector(HashUnit(n + 1, seedLeft), HashUnit(n + 1, seedRight)) * s;
+  }
+
+  // A structure's reading at the delay its modulation gave.
+  HALCYRA_INLINE Read ReadStructure(Structure structure, Quad d) const {
+    using namespace voicing;
+    const double fs = in_.sampleRate;
+    const double w = in_.weights->interpolation;
+    const DelayLines& lines = *in_.lines;
+    Read read{Quad(), d * in_.msPerSample};
+    if (structure == Structure::kMultiBand) {
+      Quad delaySum;
+      for (int band = 0; band < 3; ++band) {
+        const double rate = kMultiBandBaseRate + kMultiBandRateStep * band;
+        const Quad bandM =
+            Math::Sin(VoiceTurns([rate](double phase, int) { return rate * phase; }, kMultiBandRightOffset));
+        const Quad di = ClampedDelayLanes(MulAdd(bandM * kMultiBandDepth[band], depth_, center_), fs);
+        read.sample += ReadLines(lines[kLowBandLine + band], di, w);
+        delaySum += di;
+      }
+      read.delayMs = delaySum * (in_.msPerSample / 3.0);
+    } else if (structure == Structure::kAnalogBbd) {
+      const Quad x = ReadLines(lines[kCompandedLine], d, w);
+      read.sample = Select(x < Quad(), -x * x, x * x);
+    } else {
+      read.sample = ReadLines(lines[kMainLine], d, w);
+    }
+    return read;
+  }
+
+  // The detune heads' crossfade and offsets for both voices, once per sample; a voice without
+  // audible detune gets a blend of 0, which leaves its structures' readings exactly as they are.
+  HALCYRA_INLINE void PrepareDetuneHeads() {
+    const double centsA = in_.detuneCents[a_], centsB = in_.detuneCents[b_];
+    const bool audibleA = std::fabs(centsA) > kLaneDetuneAudibleCents;
+    const bool audibleB = std::fabs(centsB) > kLaneDetuneAudibleCents;
+    headsAudible_ = audibleA || audibleB;
+    if (!headsAudible_) return;
+    auto blend = [](bool audible, double cents) {
+      return audible ? std::min(std::fabs(cents) / voicing::kDetuneFullBlendCents, 1.0) : 0.0;
+    };
+    headBlend_ = Quad::Voices(blend(audibleA, centsA), blend(audibleB, centsB));
+    const Quad ramp = Quad::Voices(in_.state->ramp[a_], in_.state->ramp[b_]);
+    const Quad sine = Math::SinHalfTurnsPerVoice(ramp);
+    headCrossfade_ = sine * sine;
+    const double window = voicing::kDetuneWindowSeconds * in_.sampleRate;
+    head1_ = window * ramp;
+    head2_ = window * Frac(ramp + 0.5);
+  }
+
+  // Two heads sweeping an 80 ms window in opposite halves of the ramp, crossfaded by sin²: a pitch
+  // shift by the detune ratio, blended in proportionally below 10 cents.
+  HALCYRA_INLINE Quad ApplyDetuneHeads(Quad sample, Quad delay) const {
+    if (!headsAudible_) return sample;
+    const Quad minimum = Quad::Both(DelayLine::kMinDelaySamples);
+    const Quad maximum = Quad::Both(kLaneMaxReadFraction * in_.sampleRate);
+    const Quad d1 = Clamp(head1_ + delay, minimum, maximum);
+    const Quad d2 = Clamp(head2_ + delay, minimum, maximum);
+    const double w = in_.weights->interpolation;
+    const DelayLine(&main)[2] = (*in_.lines)[kMainLine];
+    const Quad x = headCrossfade_;
+    const Quad shifted = (1.0 - x) * ReadLines(main, d2, w) + x * ReadLines(main, d1, w);
+    return headBlend_ * shifted + (1.0 - headBlend_) * sample;
+  }
+
+  HALCYRA_INLINE Read RenderMicroPitch() const {
+    const VoiceState& s = *in_.state;
+    const double fs = in_.sampleRate;
+    auto offset = [&](int v) {
+      return s.ramp[v] + s.rampOffset[v] + in_.phaseTurn + in_.phaseOffsetTurns[v];
+    };
+    const Quad b = Frac(Quad::Voices(offset(a_), offset(b_)) + Quad::Channels(0.0, in_.stereoPhase));
+    const double window = in_.microPitchWindowSamples;
+    auto head = [fs](double centerMs) {
+      return std::clamp(centerMs * 0.001 * fs, DelayLine::kMinDelaySamples,
+                        voicing::kMicroPitchMaxHeadFraction * fs);
+    };
+    const Quad h = Quad::Voices(head(in_.centerMs[a_]), head(in_.centerMs[b_]));
+    const Quad w1 = window * b + h;
+    const Quad w2 = window * Frac(b + 0.5) + h;
+    const Quad sine = Math::SinHalfTurns(b);
+    const Quad f = sine * sine;
+    const Quad e = 1.0 - f;
+    const double w = in_.weights->interpolation;
+    const DelayLine(&main)[2] = (*in_.lines)[kMainLine];
+    Read read;
+    read.sample = e * ReadLines(main, w2, w) + f * ReadLines(main, w1, w);
+    read.delayMs = (e * w2 + f * w1) * in_.msPerSample;
+    return read;
+  }
+
+  static Quad Frac(Quad x) { return x - Floor(x); }
+
+  const VoiceLaneInputs& in_;
+  int a_, b_;
+  double phaseA_ = 0.0, phaseB_ = 0.0;
+  Quad phase_, center_, depth_, drift_;
+  Quad baseWave_;
+  bool baseWaveReady_ = false;
+  bool headsAudible_ = false;
+  Quad headBlend_, headCrossfade_, head1_, head2_;
+};
+
+template <class Math>
+VoiceLaneSums RenderVoiceLanes(const VoiceLaneInputs& in) {
+  const ModeWeights& weights = *in.weights;
+  VoiceState& state = *in.state;
+  Quad wet, taps;
+  for (int i = 0; i < in.soundingCount; i += 2) {
+    const int a = in.sounding[i];
+    const bool pair = i + 1 < in.soundingCount;
+    const int b = pair ? in.sounding[i + 1] : a;
+    VoicePairRender<Math> render(in, a, b);
+    Quad samples, delaysMs;
+    for (int k = 0; k < weights.activeStructureCount; ++k) {
+      const int s = weights.activeStructures[k];
+      const double weight = weights.structure[s];
+      const typename VoicePairRender<Math>::Read read = render.Render(static_cast<Structure>(s));
+      samples += weight * read.sample;
+      delaysMs += weight * read.delayMs;
+    }
+    const Quad panGains(StereoVector(in.panGainLeft[a], in.panGainRight[a]),
+                        StereoVector(in.panGainLeft[b], in.panGainRight[b]));
+    const Quad meanDelayMs = SumChannels(delaysMs * panGains) / SumChannels(panGains);
+    double means[4];
+    meanDelayMs.Store(means);
+    state.delayMs[a] = means[0];
+    if (pair) state.delayMs[b] = means[2];
+    // The copy of an odd last voice is muted.
+    const Quad gains = Quad::Voices(state.gain[a], pair ? state.gain[b] : 0.0);
+    wet += samples * gains * panGains;
+    // The feedback reads the plain main lines at the voice's mean delay, whatever the structure.
+    if (in.feedbackActive) {
+      const Quad d = ClampedDelayLanes(meanDelayMs, in.sampleRate);
+      taps += panGains * gains * ReadLines((*in.lines)[kMainLine], d, weights.interpolation);
+    }
+  }
+  return {SumVoices(wet), SumVoices(taps)};
+}
