@@ -1,7 +1,8 @@
 // The framework's VST3 wrapper on its own roads, through a small plug-in that takes and sends MIDI
 // (tests/vst3/midi_test_plugin.h): the MIDI-controller parameters and their units, the default
-// processing road (parameter changes, MIDI in, audio and the host bypass, MIDI out), the outgoing
-// queue's set-up, growth and failed growth, the processing switch, and the default state form.
+// processing road (parameter changes, MIDI in, audio and the host bypass, MIDI and SysEx out), the
+// outgoing queue's order, set-up, growth and failed growth, the tail, the processing switch, and
+// the default state form.
 
 #include <gtest/gtest.h>
 
