@@ -217,11 +217,8 @@ bool GetSpecialFolderPathUtf8(HWND owner, char* out, int32_t size, int folder, b
   if (out == nullptr || size <= 0) return false;
   HeapBuffer wide;
   if (wide.Resize(kWideUnits * 2) != nullptr && SHGetSpecialFolderPathW(owner, Units(wide), folder, create)) {
-    HeapBuffer utf8;
-    int bytes = 0;
-    if (!Utf8FromWide(Units(wide), -1, &utf8, &bytes) || bytes >= size) return false;
-    std::memcpy(out, utf8.Data(), static_cast<size_t>(bytes) + 1);
-    return true;
+    Units(wide)[kWideUnits - 1] = 0;
+    return Utf8PathFromWide(Units(wide), out, size);
   }
   // The narrow call writes up to MAX_PATH bytes whatever out's size.
   char narrow[MAX_PATH] = {};

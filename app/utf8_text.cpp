@@ -65,16 +65,25 @@ int32_t HasUtf8(const char* text) {
 Utf16Unit* WideFromUtf8Lenient(const char* text, Utf16Unit* buffer, int32_t capacity, int32_t flags) {
   if (text == nullptr) return nullptr;
   if ((flags & kLenientForce) == 0 && LooksLikeAnsi(CountUtf8(text))) return nullptr;
-  const size_t needed = ConvertUtf8ToUtf16<Utf16Unit>(text, kToTerminator, nullptr, 0).needed + 1;
+  constexpr IllFormedUtf8 kRule = IllFormedUtf8::kKeepBytes;
+  const size_t needed = ConvertUtf8ToUtf16<Utf16Unit>(text, kToTerminator, nullptr, 0, kRule).needed + 1;
   const bool haveBuffer = buffer != nullptr && capacity > 0;
   if (haveBuffer && (needed <= static_cast<size_t>(capacity) || (flags & kLenientTruncate) != 0)) {
-    ConvertUtf8ToUtf16(text, kToTerminator, buffer, static_cast<size_t>(capacity));
+    ConvertUtf8ToUtf16(text, kToTerminator, buffer, static_cast<size_t>(capacity), kRule);
     return buffer;
   }
   auto* block = static_cast<Utf16Unit*>(std::malloc(needed * sizeof(Utf16Unit)));
   if (block == nullptr) return nullptr;
-  ConvertUtf8ToUtf16(text, kToTerminator, block, needed);
+  ConvertUtf8ToUtf16(text, kToTerminator, block, needed, kRule);
   return block;
+}
+
+bool Utf8PathFromWide(const Utf16Unit* path, char* out, int32_t size) {
+  if (path == nullptr || out == nullptr || size <= 0) return false;
+  const TextConversion measured = ConvertUtf16ToUtf8(path, kToTerminator, nullptr, 0);
+  if (measured.replaced || measured.needed >= static_cast<size_t>(size)) return false;
+  ConvertUtf16ToUtf8(path, kToTerminator, out, static_cast<size_t>(size));
+  return true;
 }
 
 void ReleaseLenientWide(Utf16Unit* result, const Utf16Unit* buffer) {

@@ -26,13 +26,19 @@ enum LenientFlags : int32_t {
   kLenientTruncate = 2,  // cut the result to the caller's buffer instead of allocating
 };
 
-// UTF-16 from text that is mostly UTF-8, NUL-terminated, by the one conversion's
-// rule (what is not well-formed becomes U+FFFD). Returns
+// UTF-16 from text that is mostly UTF-8, NUL-terminated: well-formed sequences
+// become their characters, every other byte the unit of the same value (a
+// Latin-1 stand-in for the code-page bytes of a mostly-UTF-8 name). Returns
 // buffer when the result fits (or was cut to it), a new block from std::malloc
 // otherwise (release it with ReleaseLenientWide), or null when the text looks like
 // ANSI text (without kLenientForce), is null, or nothing could be had.
 Utf16Unit* WideFromUtf8Lenient(const char* text, Utf16Unit* buffer, int32_t capacity, int32_t flags);
 void ReleaseLenientWide(Utf16Unit* result, const Utf16Unit* buffer);
+
+// A path the platform handed over, as UTF-8 into out of size bytes. False, out
+// untouched, for a path with an unpaired surrogate (U+FFFD would name another
+// file) or one that does not fit whole.
+bool Utf8PathFromWide(const Utf16Unit* path, char* out, int32_t size);
 
 // 0 when ansi is utf8 as a single-byte code page shows it: each character is its
 // own byte value, or "?" where the code page has no 7-bit stand-in; else 1.

@@ -91,13 +91,21 @@ class ConversionOutput {
 }  // namespace
 
 template <typename Unit>
-TextConversion ConvertUtf8ToUtf16(const char* text, size_t length, Unit* out, size_t capacity) {
+TextConversion ConvertUtf8ToUtf16(const char* text, size_t length, Unit* out, size_t capacity,
+                                  IllFormedUtf8 rule) {
   ConversionOutput<Unit> output(out, capacity);
   const bool terminated = length == kToTerminator;
   for (size_t at = 0; text != nullptr && !AtEnd(text, at, length);) {
     const Utf8Character character = DecodeUtf8Character(text + at, terminated ? kToTerminator : length - at);
-    at += static_cast<size_t>(character.length);
     if (!character.wellFormed) output.MarkReplaced();
+    if (!character.wellFormed && rule == IllFormedUtf8::kKeepBytes) {
+      for (int32_t i = 0; i < character.length; ++i) {
+        const Unit unit = static_cast<Unit>(static_cast<uint8_t>(text[at++]));
+        output.Put(&unit, 1);
+      }
+      continue;
+    }
+    at += static_cast<size_t>(character.length);
     if (character.codePoint > 0xFFFF) {
       const uint32_t offset = character.codePoint - 0x10000;
       const Unit pair[] = {static_cast<Unit>(0xD800 + (offset >> 10)),
@@ -162,12 +170,12 @@ std::string Utf8String(const Unit* text, size_t length, bool* replaced) {
   return utf8;
 }
 
-#define PLUGFW_UTF_CONVERSIONS_FOR(Unit)                                                \
-  template TextConversion ConvertUtf8ToUtf16<Unit>(const char*, size_t, Unit*, size_t); \
-  template TextConversion ConvertUtf16ToUtf8<Unit>(const Unit*, size_t, char*, size_t); \
-  template int32_t Utf8ToUtf16<Unit>(const char*, Unit*, int32_t);                      \
-  template int32_t Utf16ToUtf8<Unit>(const Unit*, char*, int32_t);                      \
-  template std::basic_string<Unit> Utf16String<Unit>(const char*, size_t, bool*);       \
+#define PLUGFW_UTF_CONVERSIONS_FOR(Unit)                                                               \
+  template TextConversion ConvertUtf8ToUtf16<Unit>(const char*, size_t, Unit*, size_t, IllFormedUtf8); \
+  template TextConversion ConvertUtf16ToUtf8<Unit>(const Unit*, size_t, char*, size_t);                \
+  template int32_t Utf8ToUtf16<Unit>(const char*, Unit*, int32_t);                                     \
+  template int32_t Utf16ToUtf8<Unit>(const Unit*, char*, int32_t);                                     \
+  template std::basic_string<Unit> Utf16String<Unit>(const char*, size_t, bool*);                      \
   template std::string Utf8String<Unit>(const Unit*, size_t, bool*);
 
 PLUGFW_UTF_CONVERSIONS_FOR(char16_t)

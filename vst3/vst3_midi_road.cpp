@@ -67,17 +67,23 @@ void IVST3ProcessorBase::ProcessMidiInput(ProcessData& data) {
 
 bool IVST3ProcessorBase::SendMidiMessage(const MidiMessage& message) { return midiOutput_.Add(message); }
 
+void IVST3ProcessorBase::DropSysExTheHostHasRead() {
+  if (sysExOutputSent_ == 0) return;
+  std::move(sysExOutput_ + sysExOutputSent_, sysExOutput_ + sysExOutputCount_, sysExOutput_);
+  sysExOutputCount_ -= sysExOutputSent_;
+  sysExOutputSent_ = 0;
+}
+
 bool IVST3ProcessorBase::SendSysEx(const SysExRef& message) {
-  if (sysExOutputSent_) {
-    // The host has read the last block's events: their bytes may go.
-    sysExOutputCount_ = 0;
-    sysExOutputSent_ = false;
-  }
+  DropSysExTheHostHasRead();
   if (sysExOutputCount_ == kSysExOutputSlots || message.size < 0 || message.size > kSysExMaxBytes ||
       (message.size > 0 && !message.data)) {
     return false;
   }
-  SysExMessage& slot = sysExOutput_[sysExOutputCount_++];
+  int32_t at = sysExOutputCount_++;
+  for (; at > 0 && sysExOutput_[at - 1].sampleOffset > message.sampleOffset; --at)
+    sysExOutput_[at] = sysExOutput_[at - 1];
+  SysExMessage& slot = sysExOutput_[at];
   slot.sampleOffset = message.sampleOffset;
   slot.size = message.size;
   if (message.size > 0) std::memcpy(slot.data, message.data, static_cast<size_t>(message.size));
@@ -98,17 +104,21 @@ void IVST3ProcessorBase::ProcessMidiOutput(ProcessData& data) {
   midiOutput_.Compact();
   midiOutput_.ShiftOffsets(frames);
 
-  for (int32_t i = 0; events && i < sysExOutputCount_ && !sysExOutputSent_; ++i) {
-    const SysExMessage& message = sysExOutput_[i];
+  DropSysExTheHostHasRead();
+  int32_t sentSysEx = 0;
+  for (; sentSysEx < sysExOutputCount_ && sysExOutput_[sentSysEx].sampleOffset < frames; ++sentSysEx) {
+    const SysExMessage& message = sysExOutput_[sentSysEx];
+    if (!events) continue;
     Event event{};
     event.type = Event::kDataEvent;
-    event.sampleOffset = std::clamp(message.sampleOffset, 0, std::max(0, frames - 1));
+    event.sampleOffset = std::max(0, message.sampleOffset);
     event.data.type = DataEvent::kMidiSysEx;
     event.data.size = static_cast<uint32>(message.size);
     event.data.bytes = message.data;
     events->addEvent(event);
   }
-  sysExOutputSent_ = true;
+  sysExOutputSent_ = sentSysEx;
+  for (int32_t i = sentSysEx; i < sysExOutputCount_; ++i) sysExOutput_[i].sampleOffset -= frames;
 }
 
 }  // namespace plugfw

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ascii_case.h"
 #include "core/heap_string.h"
 #include "vst3/vst3_midi_events.h"
 #include "vst3/vst3_text.h"
@@ -143,6 +144,23 @@ void IVST3BypassParameter::toString(Steinberg::Vst::ParamValue valueNormalized,
                                     Steinberg::Vst::String128 text) const {
   const double position = std::isfinite(valueNormalized) ? std::clamp(valueNormalized, 0.0, 1.0) : 0.0;
   StringListParameter::toString(position, text);
+}
+
+// People type "On" as readily as "on".
+bool IVST3BypassParameter::fromString(const Steinberg::Vst::TChar* text,
+                                      Steinberg::Vst::ParamValue& valueNormalized) const {
+  if (text == nullptr) return false;
+  char typed[kUtf8TextBytes];
+  Utf16ToUtf8(text, typed, sizeof typed);
+  for (size_t i = 0; i < strings.size(); ++i) {
+    char shown[kUtf8TextBytes];
+    Utf16ToUtf8(strings[i], shown, sizeof shown);
+    if (EqualsIgnoringAsciiCase(shown, typed)) {
+      valueNormalized = toNormalized(static_cast<Steinberg::Vst::ParamValue>(i));
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace plugfw

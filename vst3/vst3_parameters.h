@@ -51,6 +51,9 @@ class IVST3BypassParameter : public Steinberg::Vst::StringListParameter {
   IVST3BypassParameter();
   // UI thread. A value outside 0..1 (or not a number) names the nearest switch position.
   void toString(Steinberg::Vst::ParamValue valueNormalized, Steinberg::Vst::String128 text) const override;
+  // UI thread. "off" or "on" in any case; false, changing nothing, for any other text.
+  bool fromString(const Steinberg::Vst::TChar* text,
+                  Steinberg::Vst::ParamValue& valueNormalized) const override;
   OBJ_METHODS(IVST3BypassParameter, StringListParameter)
 };
 

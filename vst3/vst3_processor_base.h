@@ -38,7 +38,7 @@ class IVST3ProcessorBase : public IProcessor {
  public:
   // The block size until the host's set-up gives its own.
   static constexpr int32_t kInitialBlockFrames = 512;
-  // SysEx messages the plug-in may send per block.
+  // SysEx messages the plug-in may have waiting for the host at once.
   static constexpr int32_t kSysExOutputSlots = 4;
 
   // Set-up. The plug-in is the API base of the object this is part of.
@@ -63,8 +63,9 @@ class IVST3ProcessorBase : public IProcessor {
   // Audio thread. Queued for the host in offset order; false when it found no room (see
   // MidiOutputQueue) and was dropped.
   bool SendMidiMessage(const MidiMessage& message) override;
-  // Audio thread. Sent with this block's output events; false for a message of more than 512 bytes
-  // or beyond kSysExOutputSlots in one block.
+  // Audio thread. Sent with the output events of the block its offset falls in, after the
+  // messages of the same offset sent before it; false for a message of more than 512 bytes or
+  // when kSysExOutputSlots messages already wait.
   bool SendSysEx(const SysExRef& message) override;
 
   // Set-up. Room for the messages of a block of maxBlockFrames; false keeps the old room.
@@ -80,15 +81,17 @@ class IVST3ProcessorBase : public IProcessor {
 
  private:
   void TakeMidi(const MidiMessage& message);
+  void DropSysExTheHostHasRead();
 
   IApiBase& plugin_;
   int32_t mainInputChannels_ = 0;
   Steinberg::Vst::ProcessContext processContext_{};
   MidiOutputQueue midiOutput_;
-  // The SysEx bytes must outlive the block: the host reads the output events after it.
+  // In offset order. The SysEx bytes must outlive the block: the host reads the output events
+  // after it, so the first sysExOutputSent_ slots go only when the next block begins.
   SysExMessage sysExOutput_[kSysExOutputSlots];
   int32_t sysExOutputCount_ = 0;
-  bool sysExOutputSent_ = false;
+  int32_t sysExOutputSent_ = 0;
   SysExMessage sysExFromEditor_;
 };
 

@@ -307,11 +307,14 @@ uint32 PLUGIN_API IVST3Wrapper::getLatencySamples() { return static_cast<uint32>
 
 uint32 PLUGIN_API IVST3Wrapper::getTailSamples() {
   const int32_t tail = TailSize();
-  return tail == kInfiniteTail ? kInfiniteTail : static_cast<uint32>(std::max(tail, 0));
+  // The framework's infinite tail is the largest int32; the format's is the largest uint32.
+  return tail == IProcessor::kInfiniteTail ? Steinberg::Vst::kInfiniteTail
+                                           : static_cast<uint32>(std::max(tail, 0));
 }
 
 tresult PLUGIN_API IVST3Wrapper::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
-  if (paramIndex < 0 || paramIndex >= parameters.getParameterCount()) return kInvalidArgument;
+  // A missing item, as every other lookup answers it; the host's record stays as it was.
+  if (paramIndex < 0 || paramIndex >= parameters.getParameterCount()) return kResultFalse;
   return SingleComponentEffect::getParameterInfo(paramIndex, info);
 }
 

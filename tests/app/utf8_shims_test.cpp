@@ -291,6 +291,17 @@ TEST_F(SubclassedCombo, StoresUtf16AndHandsBackUtf8) {
   EXPECT_EQ(SendMessageA(combo_, CB_GETLBTEXT, 5, reinterpret_cast<LPARAM>(utf8)), CB_ERR);
 }
 
+// A name that is mostly UTF-8 but carries a byte of the code page keeps that byte as the
+// character Latin-1 gives it, rather than losing it to a replacement mark.
+TEST_F(SubclassedCombo, KeepsTheCodePageBytesOfANameThatIsNotAllUtf8) {
+  constexpr char kMixedName[] = "Caf\xE9 \xC3\xA9t\xC3\xA9 \xE2\x82\xAC";
+  ASSERT_EQ(SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kMixedName)), 0);
+  auto wideProc = reinterpret_cast<WNDPROC>(GetPropW(combo_, L"UTF8ShimOldProcW"));
+  wchar_t stored[32] = {};
+  ASSERT_EQ(CallWindowProcW(wideProc, combo_, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(stored)), 10);
+  EXPECT_STREQ(stored, L"Caf\u00E9 \u00E9t\u00E9 \u20AC");
+}
+
 TEST_F(SubclassedCombo, TheEditShowsTheSelectedItemsRealCharacters) {
   ASSERT_EQ(SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kDeviceName)), 0);
   SendMessageA(combo_, CB_SETCURSEL, 0, 0);

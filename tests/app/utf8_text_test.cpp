@@ -1,11 +1,12 @@
 // The pure UTF-8 helpers: well-formedness by RFC 3629, the lenient conversion (when
-// it gives up; what it converts follows the one conversion's rule), the ANSI
-// look-alike check and the long-path prefix rules.
+// it gives up, and the code-page bytes it keeps), platform paths back to UTF-8, the
+// ANSI look-alike check and the long-path prefix rules.
 
 #include "app/utf8_text.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace plugfw {
@@ -70,11 +71,13 @@ TEST(WideFromUtf8Lenient, ConvertsMostlyUtf8TextAndGivesUpOnAnsi) {
       {"empty", "", 0, true, UTF16("")},
       {"utf-8", "Caf\xC3\xA9 \xE2\x82\xAC", 0, true, UTF16("Caf\u00E9 \u20AC")},
       {"beyond the BMP", "\xF0\x9F\x8E\xB5!", 0, true, UTF16("\U0001F3B5!")},
+      // What is not UTF-8 is taken byte by byte, as Latin-1 shows it.
       {"one foreign byte among utf-8", "\xC3\xA9\xC3\xA9\xC3\xA9\xE9", 0, true,
-       UTF16("\u00E9\u00E9\u00E9\uFFFD")},
+       UTF16("\u00E9\u00E9\u00E9\u00E9")},
       {"lone ansi byte", "caf\xE9", 0, false, UTF16("")},
-      {"lone ansi byte, forced", "caf\xE9", kLenientForce, true, UTF16("caf\uFFFD")},
-      {"an encoded surrogate, forced", "\xED\xA0\x80", kLenientForce, true, UTF16("\uFFFD\uFFFD\uFFFD")},
+      {"lone ansi byte, forced", "caf\xE9", kLenientForce, true, UTF16("caf\u00E9")},
+      {"a sequence cut short, forced", "\xE2\x82!", kLenientForce, true, UTF16("\u00E2\u0082!")},
+      {"an encoded surrogate, forced", "\xED\xA0\x80", kLenientForce, true, UTF16("\u00ED\u00A0\u0080")},
   };
   for (const LenientCase& c : cases) {
     Utf16Unit buffer[64];
@@ -109,6 +112,28 @@ TEST(WideFromUtf8Lenient, AllocatesOrCutsWhenTheBufferIsShort) {
   ASSERT_NE(withoutBuffer, nullptr);
   EXPECT_EQ(Utf16String(withoutBuffer), UTF16("abc"));
   ReleaseLenientWide(withoutBuffer, nullptr);
+}
+
+TEST(Utf8PathFromWide, GivesTheWholePathOrRefusesIt) {
+  char out[16];
+  ASSERT_TRUE(Utf8PathFromWide(UTF16("C:\\Caf\u00E9"), out, sizeof out));
+  EXPECT_STREQ(out, "C:\\Caf\xC3\xA9");
+  ASSERT_TRUE(Utf8PathFromWide(UTF16("\U0001F3B5"), out, sizeof out));
+  EXPECT_STREQ(out, "\xF0\x9F\x8E\xB5");
+
+  // An unpaired surrogate would come back as U+FFFD: another folder, which may even exist.
+  const Utf16Unit loneHigh[] = {'C', ':', '\\', 0xD83C, 'x', 0};
+  const Utf16Unit loneLow[] = {'C', ':', '\\', 0xDFB5, 0};
+  for (const Utf16Unit* path : {loneHigh, loneLow}) {
+    std::memcpy(out, "untouched", 10);
+    EXPECT_FALSE(Utf8PathFromWide(path, out, sizeof out));
+    EXPECT_STREQ(out, "untouched");
+  }
+  // Cut, it would name the wrong folder too.
+  EXPECT_FALSE(Utf8PathFromWide(UTF16("C:\\Users\\Someone"), out, sizeof out));
+  EXPECT_STREQ(out, "untouched");
+  EXPECT_TRUE(Utf8PathFromWide(UTF16("C:\\Users\\Someon"), out, sizeof out))
+      << "15 bytes and the terminator fit";
 }
 
 struct AnsiCase {

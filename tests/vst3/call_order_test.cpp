@@ -387,8 +387,7 @@ class HeldChanges : public ParameterChanges {
  public:
   int32 PLUGIN_API getParameterCount() override {
     inside = true;
-    for (int waited = 0; !released && waited < 2000; ++waited)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return 0;
   }
   std::atomic<bool> inside{false};
@@ -396,31 +395,36 @@ class HeldChanges : public ParameterChanges {
 };
 
 // A host that deactivates while its processing thread is still in a block: setActive(false) must not
-// return, and a new set-up replace what the block reads, before the block has ended.
+// return, and a new set-up replace what the block reads, before the block has ended. The block is
+// let go only once setActive has returned or has had ample time to: a deactivation that waits holds
+// on until then, however late its thread started, and one that does not is caught returning.
 TEST_F(Vst3CallOrderEffects, DeactivationWaitsForTheBlockInFlight) {
   for (const Step& step : kStart) ASSERT_EQ(step.answer, plugin_->Run(step.call));
   HeldChanges held;
-  std::atomic<bool> blockEnded{false};
   std::thread audio([&] {
     AudioBlock block(kFrames, 2, 2, kSample32);
     block.Data().inputParameterChanges = &held;
     EXPECT_EQ(kResultOk, plugin_->processor->process(block.Data()));
-    blockEnded = true;
   });
   while (!held.inside) std::this_thread::yield();
-  std::atomic<bool> deactivated{false};
-  std::atomic<bool> endedFirst{false};
+  std::atomic<bool> deactivating{false};
+  std::atomic<bool> returned{false};
+  std::atomic<bool> returnedWhileHeld{false};
   std::thread host([&] {
+    deactivating = true;
     EXPECT_EQ(kResultOk, plugin_->component->setActive(false));
-    endedFirst = blockEnded.load();
-    deactivated = true;
+    returnedWhileHeld = !held.released;
+    returned = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(deactivated) << "setActive(false) returned while a block was still being processed";
+  while (!deactivating) std::this_thread::yield();
+  // The time a deactivation that does not wait has to return; one that waits never does.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (!returned && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   held.released = true;
   audio.join();
   host.join();
-  EXPECT_TRUE(endedFirst);
+  EXPECT_FALSE(returnedWhileHeld) << "setActive(false) returned while a block was still being processed";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "effect/factory_recipes.h"
@@ -66,13 +67,26 @@ TEST_F(Vst3Controller, PublishesTheBypassFirstThenTheTableInIndexOrder) {
     ASSERT_EQ(kResultOk, controller_->getParameterInfo(i, info));
     EXPECT_EQ(ParamID(i - 1), info.id) << "parameter object " << i;
   }
-  for (int32 beyond : {kParameterObjects, -1}) {
+  // A missing item, as the SDK's controllers answer it, and the host's record left alone.
+  for (int32 beyond : {kParameterObjects, kParameterObjects + 1000, -1}) {
+    ParameterInfo untouched;
+    std::memset(&untouched, 0xA5, sizeof untouched);
+    ParameterInfo asked = untouched;
     try {
-      EXPECT_NE(kResultOk, controller_->getParameterInfo(beyond, info)) << "index " << beyond;
+      EXPECT_EQ(kResultFalse, controller_->getParameterInfo(beyond, asked)) << "index " << beyond;
     } catch (...) {
       ADD_FAILURE() << "an exception left getParameterInfo(" << beyond << ")";
     }
+    EXPECT_EQ(0, std::memcmp(&untouched, &asked, sizeof asked)) << "index " << beyond;
   }
+}
+
+// Where a plain value sits on the row's own range and shape (linear, or logarithmic between the
+// ends): independent of the controller's mapping. Stated positions for a few are below.
+double NormalizedFromRow(const halcyra::ParamDefinition& row, double plain) {
+  if (row.kind == halcyra::ParamKind::kExponential)
+    return std::log(plain / row.minValue) / std::log(double(row.maxValue) / row.minValue);
+  return (plain - row.minValue) / (row.maxValue - row.minValue);
 }
 
 TEST_F(Vst3Controller, EveryParameterInfoMatchesTheParameterTable) {
@@ -88,9 +102,7 @@ TEST_F(Vst3Controller, EveryParameterInfoMatchesTheParameterTable) {
     EXPECT_EQ(row->unit, Text(info.units));
     const bool stepped = row->kind == halcyra::ParamKind::kStepped;
     EXPECT_EQ(stepped ? int32(row->maxValue - row->minValue) : 0, info.stepCount);
-    // The default's normalized form reads back as the table's default (where it sits is below).
-    EXPECT_NEAR(row->defaultValue, controller_->normalizedParamToPlain(info.id, info.defaultNormalizedValue),
-                1e-6 * std::max(1.0f, std::fabs(row->defaultValue)));
+    EXPECT_NEAR(NormalizedFromRow(*row, row->defaultValue), info.defaultNormalizedValue, 1e-7);
     EXPECT_EQ(info.defaultNormalizedValue, controller_->getParamNormalized(info.id));
     EXPECT_EQ(kRootUnitId, info.unitId);
     // Stepped parameters are integers, not lists: automatable only.
@@ -111,6 +123,10 @@ TEST_F(Vst3Controller, DefaultsSitWhereTheirRangesAndShapesPutThem) {
       {halcyra::kParamWetHp, 0.0},               // at the bottom of its range
       {halcyra::kParamWetLp, 1.0},               // at the top
       {ParamID(halcyra::VoiceParamIndex(0, halcyra::kVoiceRateRatio)), 0.5},  // 1 in 0.25..4: the middle
+      {halcyra::kParamStereoPhase, 0.25},                                     // 90 degrees of 360
+      {halcyra::kParamNoiseLevel, 1.0 / 3.0},                                 // -80 dBFS in -100..-40 dBFS
+      {halcyra::kParamVoices, 1.0 / 7.0},  // 2 voices of 1..8: the first step up
+      {halcyra::kParamDivision, 0.4},      // the fifth of eleven divisions
   };
   for (const auto& c : cases) {
     ParameterInfo info;
@@ -322,6 +338,12 @@ TEST_F(Vst3Controller, ParsesLabelsAndNumbersIntoNormalizedValues) {
       {halcyra::kParamBypass, 1.0, "on"},
       {halcyra::kParamInterpolation, 1.0, "cubic"},
       {halcyra::kParamModel, 2.0 / 11.0, "DIMENSION"},
+      // The host's bypass switch too.
+      {kBypassParamId, 1.0, "on"},
+      {kBypassParamId, 1.0, "On"},
+      {kBypassParamId, 1.0, "ON"},
+      {kBypassParamId, 0.0, "Off"},
+      {kBypassParamId, 0.0, "oFF"},
   };
   for (const TextCase& c : cases) {
     String128 text;
@@ -337,10 +359,16 @@ TEST_F(Vst3Controller, RefusesTextsThatNameNoValue) {
     ParamID id;
     const char* text;
   } cases[] = {
-      {halcyra::kParamBaseDelay, "abc"},     {halcyra::kParamMix, ""},
-      {halcyra::kParamMix, "loud"},          {halcyra::kParamBypass, "yes"},
-      {halcyra::kParamInterpolation, "cub"}, {halcyra::kParamModel, "Chorus"},
+      {halcyra::kParamBaseDelay, "abc"},
+      {halcyra::kParamMix, ""},
+      {halcyra::kParamMix, "loud"},
+      {halcyra::kParamBypass, "yes"},
+      {halcyra::kParamInterpolation, "cub"},
+      {halcyra::kParamModel, "Chorus"},
       {halcyra::kParamBaseDelay, "1e999"},
+      {kBypassParamId, "yes"},
+      {kBypassParamId, "o"},
+      {kBypassParamId, "onn"},
   };
   for (const auto& c : cases) {
     String128 text;

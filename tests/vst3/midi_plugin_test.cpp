@@ -1,7 +1,8 @@
 // The framework's VST3 wrapper on its own roads, through a small plug-in that takes and sends MIDI
 // (tests/vst3/midi_test_plugin.h): the MIDI-controller parameters and their units, the default
-// processing road (parameter changes, MIDI in, audio and the host bypass, MIDI out), the outgoing
-// queue's set-up, growth and failed growth, the processing switch, and the default state form.
+// processing road (parameter changes, MIDI in, audio and the host bypass, MIDI and SysEx out), the
+// outgoing queue's order, set-up, growth and failed growth, the tail, the processing switch, and
+// the default state form.
 
 #include <gtest/gtest.h>
 
@@ -175,28 +176,61 @@ TEST_F(Vst3MidiPlugin, MidiControllersAreParametersOfTheFirstChannelsUnit) {
     EXPECT_EQ(units[i].name, ToUtf8(info.name));
   }
 
-  struct ControllerRow {
-    ParamID id;
-    const char* title;
-    double defaultValue;
-  };
-  const ControllerRow controllers[] = {
-      {0x10002, "BankSel.MSB", 0.0}, {0x10003, "Modulation", 0.0},         {0x10009, "MainVolume", 0.0},
-      {0x10023, "Modul. LSB", 0.0},  {0x10044, "Sostenuto ", 0.0},         {0x10046, "Legato Sw", 0.0},
-      {0x1004F, "SoundCont 8", 0.0}, {0x1005F, "FX 3 Depth", 0.0},         {0x10068, "Contr. 102", 0.0},
-      {0x10081, "PolyModeOn", 0.0},  {0x10082, "Channel Aftertouch", 0.0}, {0x10083, "Pitch Bend", 0.5},
+  // The named controllers of the MIDI standard; every other number up to 127 is "Contr. " and the
+  // number, then channel pressure and pitch bend.
+  const std::map<int, std::string> named = {
+      {0, "BankSel.MSB"},  {1, "Modulation"},
+      {2, "BreathCtrl"},   {4, "Foot Ctrl"},
+      {5, "Porta.Time"},   {6, "DataEntMSB"},
+      {7, "MainVolume"},   {8, "Balance"},
+      {10, "Pan"},         {11, "Expression"},
+      {12, "FXControl1"},  {13, "FXControl2"},
+      {16, "Gen.Purp.1"},  {17, "Gen.Purp.2"},
+      {18, "Gen.Purp.3"},  {19, "Gen.Purp.4"},
+      {32, "BankSel.LSB"}, {33, "Modul. LSB"},
+      {34, "BrthCt LSB"},  {36, "FootCt LSB"},
+      {37, "Port.T LSB"},  {38, "DataEntLSB"},
+      {39, "MainVolLSB"},  {40, "BalanceLSB"},
+      {42, "Pan LSB"},     {43, "Expr. LSB"},
+      {48, "Gen.P.1LSB"},  {49, "Gen.P.2LSB"},
+      {50, "Gen.P.3LSB"},  {51, "Gen.P.4LSB"},
+      {64, "Damper Ped"},  {65, "Porta. Ped"},
+      {66, "Sostenuto "},  {67, "Soft Pedal"},
+      {68, "Legato Sw"},   {69, "Hold 2"},
+      {70, "SoundCont 1"}, {71, "SoundCont 2"},
+      {72, "SoundCont 3"}, {73, "SoundCont 4"},
+      {74, "SoundCont 5"}, {75, "SoundCont 6"},
+      {76, "SoundCont 7"}, {77, "SoundCont 8"},
+      {78, "SoundCont 9"}, {79, "SoundCont 10"},
+      {80, "Gen.Purp.5"},  {81, "Gen.Purp.6"},
+      {82, "Gen.Purp.7"},  {83, "Gen.Purp.8"},
+      {84, "Portamento"},  {91, "FX 1 Depth"},
+      {92, "FX 2 Depth"},  {93, "FX 3 Depth"},
+      {94, "FX 4 Depth"},  {95, "FX 5 Depth"},
+      {96, "Data Incr"},   {97, "Data Decr"},
+      {98, "Non-RegLSB"},  {99, "Non-RegMSB"},
+      {100, "Reg LSB"},    {101, "Reg MSB"},
+      {121, "Reset Ctrl"}, {122, "Local Ctrl"},
+      {123, "AllNoteOff"}, {124, "OmniModOff"},
+      {125, "OmniModeOn"}, {126, "MonoModeOn"},
+      {127, "PolyModeOn"}, {128, "Channel Aftertouch"},
+      {129, "Pitch Bend"},
   };
   std::map<ParamID, ParameterInfo> infos = Infos();
-  for (const ControllerRow& row : controllers) {
-    ASSERT_EQ(1u, infos.count(row.id)) << row.title;
-    const ParameterInfo& info = infos[row.id];
-    EXPECT_EQ(row.title, ToUtf8(info.title));
-    EXPECT_EQ("", ToUtf8(info.units)) << row.title;
-    EXPECT_EQ(0, info.stepCount) << row.title;
-    EXPECT_EQ(0, info.flags) << row.title;
-    EXPECT_EQ(5, info.unitId) << row.title;
-    EXPECT_EQ(row.defaultValue, info.defaultNormalizedValue) << row.title;
-    EXPECT_EQ(row.defaultValue, plugin_->getParamNormalized(row.id)) << row.title;
+  for (int controller = 0; controller < 130; ++controller) {
+    const auto name = named.find(controller);
+    const std::string title = name != named.end() ? name->second : "Contr. " + std::to_string(controller);
+    const ParamID id = 0x10002 + ParamID(controller);
+    ASSERT_EQ(1u, infos.count(id)) << title;
+    const ParameterInfo& info = infos[id];
+    const double resting = controller == 129 ? 0.5 : 0.0;  // pitch bend rests at its centre
+    EXPECT_EQ(title, ToUtf8(info.title)) << "controller " << controller;
+    EXPECT_EQ("", ToUtf8(info.units)) << title;
+    EXPECT_EQ(0, info.stepCount) << title;
+    EXPECT_EQ(0, info.flags) << title;
+    EXPECT_EQ(5, info.unitId) << title;
+    EXPECT_EQ(resting, info.defaultNormalizedValue) << title;
+    EXPECT_EQ(resting, plugin_->getParamNormalized(id)) << title;
   }
   EXPECT_EQ(0u, infos.count(0x10084)) << "only the first channel's controllers exist";
   EXPECT_EQ(1, infos[MidiTestPlugin::kGain].unitId);
@@ -286,6 +320,22 @@ TEST_F(Vst3MidiPlugin, ParameterChangesTakeTheirLastPointAndTheBypassSwitch) {
   EXPECT_EQ(40, plugin_->paramChanges[1].sampleOffset);
 }
 
+// A note in a block plays with the values the block's parameter changes set, and what the block's
+// audio sends goes out with the block.
+TEST_F(Vst3MidiPlugin, ABlocksNotesFindItsParameterValuesAndItsAudiosMidiLeavesWithIt) {
+  Start();
+  ParameterChanges changes;
+  changes.Queue(MidiTestPlugin::kGain).Add(300, 0.9);
+  EventList in;
+  in.events.push_back(NoteEvent(Event::kNoteOnEvent, 0, 0, 60, 1.0f));
+  plugin_->sendFromAudio = {Midi(511, 0x80, 60, 0), Midi(100, 0xB0, 7, 90)};
+  EventList out;
+  ASSERT_EQ(kResultOk, Play(&changes, &in, &out));
+  ASSERT_EQ(1u, plugin_->gainAtMidi.size());
+  EXPECT_EQ(0.9, plugin_->gainAtMidi[0]) << "the note came before the block's parameter changes";
+  EXPECT_EQ((std::vector<std::string>{"0:on 0 60 127", "100:cc7 0 90 0", "511:off 0 60"}), Texts(out));
+}
+
 TEST_F(Vst3MidiPlugin, NotesAndSysExReachThePluginTheEditorAndTheHost) {
   Start();
   EventList in;
@@ -319,13 +369,14 @@ TEST_F(Vst3MidiPlugin, NotesAndSysExReachThePluginTheEditorAndTheHost) {
             Texts(plugin_->midiToEditor))
       << "the editor hears the host's MIDI, not its own";
 
-  // Passed through: notes as notes, the rest as legacy controllers, then the SysEx with its bytes.
+  // Passed through: notes as notes, the rest as legacy controllers, then the SysEx in offset order
+  // with its bytes.
   EXPECT_EQ((std::vector<std::string>{"0:on 2 60 100", "0:cc130 0 5 0", "64:cc131 2 60 64", "128:off 2 60",
-                                      "200:data 6", "0:data 4"}),
+                                      "0:data 4", "200:data 6"}),
             Texts(out));
   ASSERT_EQ(6u, out.events.size());
-  EXPECT_EQ(0, std::memcmp(kIdentityRequest, out.events[4].data.bytes, sizeof kIdentityRequest));
-  EXPECT_EQ(uint32(DataEvent::kMidiSysEx), out.events[4].data.type);
+  EXPECT_EQ(0, std::memcmp(kIdentityRequest, out.events[5].data.bytes, sizeof kIdentityRequest));
+  EXPECT_EQ(uint32(DataEvent::kMidiSysEx), out.events[5].data.type);
 }
 
 TEST_F(Vst3MidiPlugin, OutgoingMidiKeepsItsOrderAndWaitsForItsBlock) {
@@ -343,14 +394,74 @@ TEST_F(Vst3MidiPlugin, OutgoingMidiKeepsItsOrderAndWaitsForItsBlock) {
   EXPECT_TRUE(third.events.empty());
 }
 
+std::vector<uint8_t> BytesOf(const Event& event) {
+  return std::vector<uint8_t>(event.data.bytes, event.data.bytes + event.data.size);
+}
+
+TEST_F(Vst3MidiPlugin, OutgoingSysExWaitsForItsBlockLikeMidi) {
+  Start();
+  const std::vector<uint8_t> later = {0xF0, 0x7D, 0x01, 0xF7};
+  const std::vector<uint8_t> now = {0xF0, 0x7D, 0x02, 0x03, 0xF7};
+  ASSERT_TRUE(plugin_->SendSysEx(plugfw::SysExRef{700, int32_t(later.size()), later.data()}));
+  ASSERT_TRUE(plugin_->SendSysEx(plugfw::SysExRef{5, int32_t(now.size()), now.data()}));
+  EventList first;
+  ASSERT_EQ(kResultOk, Play(nullptr, nullptr, &first));
+  ASSERT_EQ((std::vector<std::string>{"5:data 5"}), Texts(first));
+  EXPECT_EQ(now, BytesOf(first.events[0]));
+
+  // The next block's own SysEx (the host's, passed through) joins the one that waited.
+  static const uint8_t kIdentityRequest[] = {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
+  Event sysEx{};
+  sysEx.type = Event::kDataEvent;
+  sysEx.sampleOffset = 10;
+  sysEx.data = DataEvent{sizeof kIdentityRequest, DataEvent::kMidiSysEx, kIdentityRequest};
+  EventList in;
+  in.events.push_back(sysEx);
+  EventList second, third;
+  ASSERT_EQ(kResultOk, Play(nullptr, &in, &second));
+  ASSERT_EQ((std::vector<std::string>{"10:data 6", "188:data 4"}), Texts(second));
+  EXPECT_EQ(std::vector<uint8_t>(std::begin(kIdentityRequest), std::end(kIdentityRequest)),
+            BytesOf(second.events[0]));
+  EXPECT_EQ(later, BytesOf(second.events[1]));
+  ASSERT_EQ(kResultOk, Play(nullptr, nullptr, &third));
+  EXPECT_TRUE(third.events.empty());
+
+  // Four may wait at once.
+  for (int32_t i = 0; i < plugfw::IVST3ProcessorBase::kSysExOutputSlots; ++i)
+    EXPECT_TRUE(plugin_->SendSysEx(plugfw::SysExRef{5000, int32_t(later.size()), later.data()})) << i;
+  EXPECT_FALSE(plugin_->SendSysEx(plugfw::SysExRef{0, int32_t(now.size()), now.data()}));
+}
+
+TEST_F(Vst3MidiPlugin, TailsAreReportedInTheFormatsTerms) {
+  const struct {
+    int32_t samples;
+    uint32 reported;
+  } cases[] = {
+      {0, 0u},
+      {48000, 48000u},
+      {INT32_MAX - 1, 0x7FFFFFFEu},
+      {plugfw::IProcessor::kInfiniteTail, 0xFFFFFFFFu},  // the format's infinite tail
+  };
+  for (const auto& c : cases) {
+    plugin_->SetTailSize(c.samples);
+    EXPECT_EQ(c.reported, plugin_->getTailSamples()) << c.samples;
+  }
+}
+
+// The set-up makes room for the block's messages in whole steps, never less than the queue holds.
 TEST_F(Vst3MidiPlugin, SetUpSizesTheOutgoingQueueToTheBlockInSteps) {
   EXPECT_EQ(512, plugin_->MidiOutputCapacity());
-  ProcessSetup setup{kRealtime, kSample64, 1000, kRate};
-  ASSERT_EQ(kResultOk, plugin_->setupProcessing(setup));
-  EXPECT_EQ(1024, plugin_->MidiOutputCapacity());
-  setup.maxSamplesPerBlock = 64;
-  ASSERT_EQ(kResultOk, plugin_->setupProcessing(setup));
-  EXPECT_EQ(512, plugin_->MidiOutputCapacity());
+  const struct {
+    int32_t held;
+    int32 maxBlock;
+    int32_t capacity;
+  } cases[] = {{0, 1000, 1024}, {0, 1, 512}, {0, 512, 512}, {0, 513, 1024}, {0, 4096, 4096}, {700, 64, 1024}};
+  for (const auto& c : cases) {
+    for (int32_t i = 0; i < c.held; ++i) ASSERT_TRUE(plugin_->SendMidiMessage(Midi(5000 + i, 0x90, 60, 100)));
+    ProcessSetup setup{kRealtime, kSample64, c.maxBlock, kRate};
+    ASSERT_EQ(kResultOk, plugin_->setupProcessing(setup));
+    EXPECT_EQ(c.capacity, plugin_->MidiOutputCapacity()) << "block " << c.maxBlock << " holding " << c.held;
+  }
 }
 
 // More messages in a block than the set-up made room for: the queue grows by one step on the audio
@@ -361,14 +472,19 @@ TEST_F(Vst3MidiPlugin, ABlockMayGrowTheOutgoingQueueOrDropWhatFindsNoRoom) {
   int dropped = 0;
   {
     plugfw::test::AllocationLimit nothing(0);
-    for (int32 i = 0; i < 600; ++i) dropped += !plugin_->SendMidiMessage(Midi(i % kBlock, 0xB0, 7, i % 128));
+    // 512 volume messages fill the room; the modulation messages after them find none.
+    for (int32 i = 0; i < 512; ++i) ASSERT_TRUE(plugin_->SendMidiMessage(Midi(511 - i, 0xB0, 7, i % 128)));
+    for (int32 i = 0; i < 88; ++i) dropped += !plugin_->SendMidiMessage(Midi(i, 0xB0, 1, 64));
   }
-  EXPECT_EQ(600 - 512, dropped);
+  EXPECT_EQ(88, dropped);
   EventList out;
   ASSERT_EQ(kResultOk, Play(nullptr, nullptr, &out));
   ASSERT_EQ(512u, out.events.size());
-  for (size_t i = 1; i < out.events.size(); ++i)
-    ASSERT_LE(out.events[i - 1].sampleOffset, out.events[i].sampleOffset) << i;
+  for (size_t i = 0; i < out.events.size(); ++i) {
+    ASSERT_EQ(int32(i), out.events[i].sampleOffset) << "out of order";
+    ASSERT_EQ(7, out.events[i].midiCCOut.controlNumber) << "a dropped message was placed at " << i;
+    ASSERT_EQ((511 - int32(i)) % 128, out.events[i].midiCCOut.value) << i;
+  }
 
   for (int32 i = 0; i < 600; ++i) ASSERT_TRUE(plugin_->SendMidiMessage(Midi(i % kBlock, 0xB0, 7, 1)));
   EXPECT_EQ(1024, plugin_->MidiOutputCapacity());
@@ -556,6 +672,29 @@ class ComplainingStream : public TestStream {
     return kResultFalse;
   }
 };
+
+// A stream that keeps the size of every read it was asked for.
+class ReadRecordingStream : public TestStream {
+ public:
+  using TestStream::TestStream;
+  tresult PLUGIN_API read(void* buffer, int32 count, int32* done) override {
+    asked.push_back(count);
+    return TestStream::read(buffer, count, done);
+  }
+  std::vector<int32> asked;
+};
+
+TEST_F(Vst3MidiPlugin, DefaultStateIsReadInPiecesOf128BytesUpToAMegabyte) {
+  std::vector<uint8_t> megabyte = StateBytes(0.75, 1, 500, 1);
+  megabyte.resize(0x100000, 0);  // what follows the state is the stream's, not the plug-in's
+  ReadRecordingStream stream(megabyte);
+  ASSERT_EQ(kResultOk, plugin_->setState(&stream));
+  EXPECT_EQ(0.75, plugin_->GetParam(MidiTestPlugin::kGain)->Value());
+  EXPECT_TRUE(plugin_->IsBypassed());
+  ASSERT_EQ(size_t(0x100000 / 128 + 1), stream.asked.size()) << "then one read that gives nothing";
+  for (size_t i = 0; i < stream.asked.size(); ++i) ASSERT_EQ(128, stream.asked[i]) << "read " << i;
+  // One byte more is refused: DefaultStateRefusesWhatItCannotTakeAndChangesNothing.
+}
 
 TEST_F(Vst3MidiPlugin, OnlyWaveLabsStreamsAreReadPastAnError) {
   ComplainingStream elsewhere(StateBytes(0.75, 1, 500, 0));

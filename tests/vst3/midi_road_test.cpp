@@ -1,6 +1,7 @@
-// The portable pieces of the VST3 MIDI road: the plug-in's outgoing MIDI queue (order, growth,
-// failed growth, set-up sizing) and the conversions between MIDI messages and the host's events
-// and MIDI-controller parameters.
+// The portable pieces of the VST3 MIDI road: the outgoing MIDI queue's own edges (room made from
+// consumed messages, a set-up without memory) and the conversions between MIDI messages and the
+// host's events and MIDI-controller parameters. The queue's order, growth, failed growth and
+// sizing are tested on the road a host uses, in tests/vst3/midi_plugin_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -26,46 +27,6 @@ MidiMessage Midi(int32_t offset, uint8_t status, uint8_t data1 = 0, uint8_t data
   return message;
 }
 
-std::vector<int32_t> Offsets(const MidiOutputQueue& queue) {
-  std::vector<int32_t> offsets;
-  for (int32_t i = 0; i < queue.Count(); ++i) offsets.push_back(queue.At(i).sampleOffset);
-  return offsets;
-}
-
-TEST(MidiOutputQueue, KeepsOffsetOrderAndTheSendingOrderWithinAnOffset) {
-  MidiOutputQueue queue;
-  // data1 numbers the messages in the order they were sent.
-  const int32_t offsets[] = {40, 10, 40, 0, 10, 99};
-  for (uint8_t i = 0; i < 6; ++i) ASSERT_TRUE(queue.Add(Midi(offsets[i], 0x90, i)));
-  EXPECT_EQ(Offsets(queue), (std::vector<int32_t>{0, 10, 10, 40, 40, 99}));
-  const uint8_t sent[] = {3, 1, 4, 0, 2, 5};
-  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(queue.At(i).data1, sent[i]) << "position " << i;
-}
-
-TEST(MidiOutputQueue, GrowsByOneStepWhenABlockSendsMoreThanItsRoom) {
-  MidiOutputQueue queue;
-  ASSERT_EQ(queue.Capacity(), 512);
-  for (int32_t i = 0; i < 513; ++i) ASSERT_TRUE(queue.Add(Midi(i, 0xB0, 7, 1))) << i;
-  EXPECT_EQ(queue.Capacity(), 1024);
-  EXPECT_EQ(queue.Count(), 513);
-  EXPECT_EQ(queue.At(512).sampleOffset, 512);
-}
-
-TEST(MidiOutputQueue, FullWithoutMemoryDropsTheNewMessageAndKeepsTheRest) {
-  MidiOutputQueue queue;
-  for (int32_t i = 0; i < 512; ++i) ASSERT_TRUE(queue.Add(Midi(2 * i, 0x90, 60, 100)));
-  bool added = true;
-  {
-    test::AllocationLimit nothing(0);
-    added = queue.Add(Midi(1, 0x80, 60));
-  }
-  EXPECT_FALSE(added);
-  EXPECT_EQ(queue.Count(), 512);
-  EXPECT_EQ(queue.Capacity(), 512);
-  EXPECT_EQ(queue.At(0).sampleOffset, 0);
-  EXPECT_EQ(queue.At(1).sampleOffset, 2) << "the dropped message was placed anyway";
-}
-
 TEST(MidiOutputQueue, ConsumedMessagesMakeRoomBeforeTheQueueGrows) {
   MidiOutputQueue queue;
   for (int32_t i = 0; i < 512; ++i) ASSERT_TRUE(queue.Add(Midi(i, 0x90, 60, 100)));
@@ -78,31 +39,6 @@ TEST(MidiOutputQueue, ConsumedMessagesMakeRoomBeforeTheQueueGrows) {
   EXPECT_EQ(queue.Capacity(), 512);
   EXPECT_EQ(queue.Count(), 512);
   EXPECT_EQ(queue.At(0).sampleOffset, 100);
-}
-
-TEST(MidiOutputQueue, LaterMessagesMoveIntoTheNextBlock) {
-  MidiOutputQueue queue;
-  for (int32_t offset : {5, 700, 1300}) queue.Add(Midi(offset, 0x90, 60, 100));
-  queue.Consume(1);
-  queue.Compact();
-  queue.ShiftOffsets(512);
-  EXPECT_EQ(Offsets(queue), (std::vector<int32_t>{188, 788}));
-}
-
-TEST(MidiOutputQueue, SetUpSizesItToTheBlockInWholeStepsNeverBelowWhatItHolds) {
-  struct Case {
-    int32_t held;
-    int32_t maxBlock;
-    int32_t capacity;
-  };
-  const Case cases[] = {{0, 1, 512}, {0, 512, 512}, {0, 513, 1024}, {0, 4096, 4096}, {700, 64, 1024}};
-  for (const Case& c : cases) {
-    MidiOutputQueue queue;
-    for (int32_t i = 0; i < c.held; ++i) queue.Add(Midi(i, 0x90, 60, 100));
-    ASSERT_TRUE(queue.Reserve(c.maxBlock));
-    EXPECT_EQ(queue.Capacity(), c.capacity) << "block " << c.maxBlock << " holding " << c.held;
-    EXPECT_EQ(queue.Count(), c.held);
-  }
 }
 
 TEST(MidiOutputQueue, SetUpWithoutMemoryKeepsTheQueue) {
@@ -197,9 +133,17 @@ TEST(MidiFromControllerParameter, ControllersPressureAndPitchBend) {
       {"ModulationHalf", 0x10003, 0.5, {0xB0, 1, 64}},
       {"ValueAboveOneIsFull", 0x10003, 1.7, {0xB0, 1, 127}},
       {"ChannelPressure", 0x10082, 1.0, {0xD0, 127, 0}},
+      // Pitch bend: 8192 at the centre, the low seven bits first.
       {"PitchBendCentre", 0x10083, 0.5, {0xE0, 0x00, 0x40}},
       {"PitchBendTop", 0x10083, 1.0, {0xE0, 0x7F, 0x7F}},
       {"PitchBendBottom", 0x10083, 0.0, {0xE0, 0x00, 0x00}},
+      {"PitchBendHalfUp", 0x10083, 0.75, {0xE0, 0x00, 0x60}},             // 12288
+      {"PitchBendHalfDown", 0x10083, 0.25, {0xE0, 0x00, 0x20}},           // 4096
+      {"PitchBendAFifthUp", 0x10083, 0.6, {0xE0, 0x66, 0x4C}},            // 8192 + 1638 = 9830
+      {"PitchBendAFifthDown", 0x10083, 0.4, {0xE0, 0x1A, 0x33}},          // 8192 - 1638 = 6554
+      {"PitchBendJustBelowCentre", 0x10083, 0.4999, {0xE0, 0x7F, 0x3F}},  // 8192 - 1 = 8191
+      {"PitchBendBeyondTheTop", 0x10083, 1.5, {0xE0, 0x7F, 0x7F}},
+      {"PitchBendBeyondTheBottom", 0x10083, -0.5, {0xE0, 0x00, 0x00}},
       {"ThirdChannelsExpression", 0x10002 + 2 * 130 + 11, 0.0, {0xB2, 11, 0}},
   };
   for (const Case& c : cases) {

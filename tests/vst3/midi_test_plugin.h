@@ -2,8 +2,8 @@
 // A small plug-in on the framework's VST3 wrapper that takes and sends MIDI, so that the wrapper's
 // own roads (process, the MIDI controllers, the default state form) run as any plug-in would use
 // them: three parameters in two groups, stereo in and out with a latency of three samples, a block
-// entry that scales by its gain, MIDI and SysEx passed straight through, and a record of what
-// reached it. Single-threaded, as the tests drive it.
+// entry that scales by its gain and sends what a test gave it to send, MIDI and SysEx passed
+// straight through, and a record of what reached it. Single-threaded, as the tests drive it.
 
 #include <cstdint>
 #include <vector>
@@ -58,9 +58,12 @@ class MidiTestPlugin : public plugfw::IVST3Wrapper {
     for (int32_t c = 0; c < 2; ++c) {
       for (int32_t s = 0; s < frames; ++s) outputs[c][s] = inputs[c][s] * gain;
     }
+    for (const plugfw::MidiMessage& message : sendFromAudio) SendMidiMessage(message);
+    sendFromAudio.clear();
   }
   void ProcessMidiMessage(const plugfw::MidiMessage& message) override {
     midiIn.push_back(message);
+    gainAtMidi.push_back(GetParam(kGain)->Value());
     IVST3Wrapper::ProcessMidiMessage(message);  // through to the host
   }
   void ProcessSysEx(const plugfw::SysExRef& message) override {
@@ -74,7 +77,9 @@ class MidiTestPlugin : public plugfw::IVST3Wrapper {
   }
   void SendMidiMsgToUI(const plugfw::MidiMessage& message) override { midiToEditor.push_back(message); }
 
+  std::vector<plugfw::MidiMessage> sendFromAudio;  // sent by the next block's audio
   std::vector<plugfw::MidiMessage> midiIn;
+  std::vector<double> gainAtMidi;  // the gain each message of midiIn found
   std::vector<plugfw::MidiMessage> midiToEditor;
   std::vector<std::vector<uint8_t>> sysExIn;
   std::vector<ParamChange> paramChanges;

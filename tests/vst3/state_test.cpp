@@ -110,6 +110,8 @@ class Vst3State : public ::testing::Test {
   }
 
   // The controller shows each restored value: its normalized value reads back as the state's.
+  // The read-back goes through the controller's own shapes, so a wrong shape would pass it; where
+  // values of each shape sit is stated in RestoresEveryPartAndTheControllerFollows.
   void ExpectControllerMatches(const StateImage& image) {
     for (int i = 0; i < halcyra::kParamCount; ++i) {
       const double shown = plugin_->controller->normalizedParamToPlain(
@@ -142,6 +144,23 @@ TEST_F(Vst3State, RestoresEveryPartAndTheControllerFollows) {
   ASSERT_EQ(kResultOk, SetState(image.Bytes()));
   EXPECT_EQ(image.Bytes(), plugin_->State());
   ExpectControllerMatches(image);
+  const struct {
+    ParamID id;
+    double normalized;
+  } shown[] = {
+      {halcyra::kParamInput, 0.75},             // +12 dB in -24..24 dB
+      {halcyra::kParamMix, 0.75},               // 75 %
+      {halcyra::kParamOutput, 0.25},            // -12 dB
+      {halcyra::kParamBaseDelay, 0.940489058},  // 45.125 ms in 0.5..60 ms: ln 90.25 / ln 120
+      {halcyra::kParamRate, 0.962173515},       // 15.0025 Hz in 0.01..20 Hz: ln 1500.25 / ln 2000
+      {halcyra::kParamModel, 8.0 / 11.0},       // the ninth of twelve models
+      {halcyra::kParamVoices, 2.0 / 7.0},       // three voices of 1..8
+      {halcyra::kParamBypass, 0.0},             // a quarter of the way rounds to off
+  };
+  for (const auto& s : shown) {
+    EXPECT_NEAR(s.normalized, plugin_->controller->getParamNormalized(s.id), 1e-6)
+        << halcyra::GetParamDefinition(int(s.id))->name;
+  }
 }
 
 TEST_F(Vst3State, HostAutomationAndBypassAreSavedAndRestoredByAnotherInstance) {
