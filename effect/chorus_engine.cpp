@@ -49,6 +49,7 @@ void ChorusEngine::Clear() {
   noise_.Clear();
   sampleCounter_ = 0;
   driftPhase_ = 0.0;
+  ForgetTransportLock(transport_);
   measurement_.Clear(sampleRate_);
   primed_ = false;
   Prime(false);
