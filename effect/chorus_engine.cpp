@@ -49,6 +49,7 @@ void ChorusEngine::Clear() {
   noise_.Clear();
   sampleCounter_ = 0;
   driftPhase_ = 0.0;
+  ForgetTransportLock(transport_);
   measurement_.Clear(sampleRate_);
   primed_ = false;
   Prime(false);
@@ -187,7 +188,8 @@ void ChorusEngine::Process(const float* const* inputs, float* const* outputs, in
     const StereoVector sc = ReadSidechain(sidechain, hasSidechain, n);
     const StereoVector x = RouteInput(raw, weights_, inputGain_);
     const double trim = sidechainTrim_.For(params_.Value(kParamScTrim), math_);
-    detector_.Run(x, sc, hasSidechain, trim, params_, transport_, math_);
+    const DetectorInput heard = LimitForDetector(raw, x, sc, weights_, inputGain_);
+    detector_.Run(heard.routed, heard.sidechain, sidechainPresent, trim, params_, transport_, math_);
     const StereoVector remainder =
         bandSplit_.SplitAndWrite(x, feedback_.State(), weights_.band, weights_.settledBand, lines_);
 

@@ -47,7 +47,8 @@ class ChorusEngine {
   // Clear. If memory cannot be had the engine stays in pass-through.
   void Reset(double sampleRate);
 
-  // Set-up: forgets all signal state and re-primes; parameters, transport and the rate stay.
+  // Set-up: forgets all signal state and re-primes; parameters, tempo and the rate stay. The
+  // voices restart, so the next block locks them to the host's position as a fresh engine's.
   void Clear();
 
   // Audio thread: sanitises and stores the 128 values the next samples glide toward.

@@ -52,6 +52,13 @@ StereoVector RouteInput(StereoVector raw, const ModeWeights& weights, double inp
   return inputGain * x;
 }
 
+DetectorInput LimitToDetectorCeiling(StereoVector raw, StereoVector sidechain, const ModeWeights& weights,
+                                     double inputGain) {
+  const StereoVector ceiling = StereoVector::Both(kDetectorCeiling);
+  // The input is limited before it is routed, so the routing and the gain still count in full.
+  return {RouteInput(Clamp(raw, -ceiling, ceiling), weights, inputGain), Clamp(sidechain, -ceiling, ceiling)};
+}
+
 void Detector::Clear() {
   envelopeLevel = rmsState_ = peakState_ = duckDb = 0.0;
   duckGain = 0.0;

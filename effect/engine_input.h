@@ -45,6 +45,29 @@ inline double ReadInputSample(const float* channel, int n) {
 // The routed and trimmed input: each route's value clamped, weighted by the smoothed routing.
 StereoVector RouteInput(StereoVector raw, const ModeWeights& weights, double inputGain);
 
+// The largest input or sidechain sample the detector hears at its own size: 16, +24.08 dBFS. A
+// larger finite sample, which only a corrupt one is, is heard at the ceiling, so that it holds the
+// envelope, and with it depth, rate and ducking, no longer than a sample at the ceiling does.
+constexpr double kDetectorCeiling = 16.0;
+
+struct DetectorInput {
+  StereoVector routed;
+  StereoVector sidechain;
+};
+
+// The same frame with every sample beyond the ceiling brought to it.
+DetectorInput LimitToDetectorCeiling(StereoVector raw, StereoVector sidechain, const ModeWeights& weights,
+                                     double inputGain);
+
+// What the detector hears of one frame: the routed input and the sidechain as they are while every
+// sample lies within the ceiling.
+HALCYRA_INLINE DetectorInput LimitForDetector(StereoVector raw, StereoVector routed, StereoVector sidechain,
+                                              const ModeWeights& weights, double inputGain) {
+  const StereoVector ceiling = StereoVector::Both(kDetectorCeiling);
+  if (!((Abs(raw) > ceiling) | (Abs(sidechain) > ceiling)).Any()) return {routed, sidechain};
+  return LimitToDetectorCeiling(raw, sidechain, weights, inputGain);
+}
+
 class Detector {
  public:
   struct Coefficients {

@@ -17,6 +17,15 @@ constexpr double kDivisionQuarterNotes[] = {16.0, 8.0, 4.0,  2.0,       1.0,    
 constexpr int kDivisionCount = sizeof(kDivisionQuarterNotes) / sizeof(kDivisionQuarterNotes[0]);
 static_assert(kDivisionCount == 11, "one entry per division label");
 
+constexpr double FinestDivision() {
+  double finest = kDivisionQuarterNotes[0];
+  for (double quarterNotes : kDivisionQuarterNotes) finest = quarterNotes < finest ? quarterNotes : finest;
+  return finest;
+}
+
+// A position the voices can lock to under any division: its cycle count is finite.
+bool UsablePosition(double quarterNotes) { return std::isfinite(quarterNotes / FinestDivision()); }
+
 }  // namespace
 
 double QuarterNotesForDivision(int division) {
@@ -36,7 +45,7 @@ double EffectiveRateHz(bool sync, double tempo, int division, double freeRateHz,
 void UpdateTransport(TransportState& state, const TransportInput& input, bool transportReset,
                      double tempoFallback) {
   const bool tempoOk = input.tempoValid && std::isfinite(input.tempo) && input.tempo > 0.0;
-  const bool positionOk = input.positionValid && std::isfinite(input.positionQuarterNotes);
+  const bool positionOk = input.positionValid && UsablePosition(input.positionQuarterNotes);
   const bool jumped =
       positionOk && state.positionValid && input.playing &&
       std::fabs(input.positionQuarterNotes - state.expectedPosition) > kJumpToleranceQuarterNotes;
@@ -52,6 +61,12 @@ void UpdateTransport(TransportState& state, const TransportInput& input, bool tr
   state.positionValid = positionOk;
   state.playing = input.playing;
   state.wasPlaying = input.playing;
+}
+
+void ForgetTransportLock(TransportState& state) {
+  state.wasPlaying = false;
+  state.positionValid = false;
+  state.resyncPending = false;
 }
 
 }  // namespace halcyra

@@ -73,9 +73,15 @@ struct TransportInput {
 };
 
 // Takes one block's host transport: validates it, detects a start of playback
-// or a position jump and, with transport reset on, marks a resync.
+// or a position jump and, with transport reset on, marks a resync. A position
+// whose cycle count overflows at the finest division counts as absent, as a
+// non-finite one does.
 void UpdateTransport(TransportState& state, const TransportInput& input, bool transportReset,
                      double tempoFallback);
+
+// After a reset the voices start again from their first cycle: forgetting the playback and the
+// position lets the next block's transport lock them to the host as it locks a fresh engine's.
+void ForgetTransportLock(TransportState& state);
 
 // The tempo in use: the host's when valid, else the fallback parameter.
 inline double TempoInUse(const TransportState& state, double tempoFallback) {

@@ -446,6 +446,90 @@ TEST(ChorusEngineTest, TransportJumpRelocksPhaseOnlyWithTransportReset) {
   }
 }
 
+// Hosts reset a plug-in whose track falls silent while the song plays on. Synced to one bar, the
+// voices after such a reset follow the host's position exactly as a fresh engine's do, playing or
+// stopped.
+TEST(ChorusEngineTest, AResetDuringPlaybackLocksToTheHostAsAFreshEngineDoes) {
+  constexpr float kOneBar = 2;
+  const int block = 480;
+  const double step = block * 120.0 / (60.0 * kFs);  // quarter notes per block at 120 BPM
+  std::vector<float> left(block), right(block);
+  for (int n = 0; n < block; ++n) {
+    left[n] = static_cast<float>(0.5 * std::sin(2.0 * kPi * 330.0 * n / kFs));
+    right[n] = static_cast<float>(0.5 * std::sin(2.0 * kPi * 440.0 * n / kFs));
+  }
+  for (bool playing : {true, false}) {
+    Rig reset, fresh;
+    for (Rig* rig : {&reset, &fresh}) {
+      rig->Set(kParamSync, 1);
+      rig->Set(kParamDivision, kOneBar);
+      rig->Set(kParamDepth, 8);
+      rig->Start();
+    }
+    double position = 3.0;
+    for (int i = 0; i < 30; ++i) {
+      reset.engine->SetTransport(120.0, position, true, true, true);
+      reset.Run(left, right);
+      position += step;
+    }
+    reset.engine->Reset(kFs);
+    for (int i = 0; i < 30; ++i) {
+      for (Rig* rig : {&reset, &fresh}) {
+        rig->engine->SetTransport(120.0, position, playing, true, true);
+        rig->Run(left, right);
+      }
+      ASSERT_EQ(reset.outL, fresh.outL) << "playing " << playing << ", block " << i;
+      ASSERT_EQ(reset.outR, fresh.outR) << "playing " << playing << ", block " << i;
+      if (playing) position += step;
+    }
+  }
+}
+
+// A host position the engine cannot count cycles of, as a huge one whose cycle count overflows,
+// counts as absent for its block: the voices run on at their rate (Ramp Up shows the phase), and
+// the next usable position locks them again.
+TEST(ChorusEngineTest, PositionsTheEngineCannotUseLeaveTheModulationMoving) {
+  constexpr float kEighth = 5, kSixteenth = 6;
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double position;
+    float division;
+    double cyclesPerSecond;  // at 120 BPM
+  };
+  const Case cases[] = {{1.797e308, kEighth, 4.0},
+                        {5e307, kSixteenth, 8.0},
+                        {inf, kEighth, 4.0},
+                        {-inf, kEighth, 4.0},
+                        {std::numeric_limits<double>::quiet_NaN(), kSixteenth, 8.0}};
+  const int block = 480;
+  const double seconds = block / kFs;
+  for (const Case& c : cases) {
+    PhaseRig rig;
+    rig.Set(kParamSync, 1);
+    rig.Set(kParamDivision, c.division);
+    rig.Start();
+    double position = 0.0;
+    for (int i = 0; i < 5; ++i, position += 2.0 * seconds) {
+      rig.engine->SetTransport(120.0, position, true, true, true);
+      rig.RunSilence(block);
+    }
+    for (int i = 0; i < 20; ++i) {
+      const double before = rig.Phase(0);
+      rig.engine->SetTransport(120.0, c.position, true, true, true);
+      rig.RunSilence(block);
+      const double moved = Frac(rig.Phase(0) - before + 0.5) - 0.5;
+      ASSERT_NEAR(moved, c.cyclesPerSecond * seconds, 1e-4) << c.position << ", block " << i;
+    }
+    position = 10.25;
+    for (int i = 0; i < 10; ++i, position += 2.0 * seconds) {
+      rig.engine->SetTransport(120.0, position, true, true, true);
+      rig.RunSilence(block);
+    }
+    const double quarterNotesPerCycle = c.division == kEighth ? 0.5 : 0.25;
+    EXPECT_NEAR(rig.Phase(0), Frac(position / quarterNotesPerCycle), 1e-3) << c.position;
+  }
+}
+
 TEST(ChorusEngineTest, ZeroFramesDoesNothing) {
   Rig rig;
   rig.Start();

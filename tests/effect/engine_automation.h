@@ -1,11 +1,12 @@
 #pragma once
 // Random automation and program material for the tests that run whole recipes through engines side
 // by side: a deterministic generator, the parameters automation moves (switching stages fully in
-// and out as well as gliding them), two detuned tones with a little noise, and random blocks of
-// them that every engine of a test is fed alike.
+// and out as well as gliding them, and on request every switch), two detuned tones with a little
+// noise, and random blocks of them that every engine of a test is fed alike.
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <vector>
@@ -75,11 +76,25 @@ const Automated kAutomated[] = {
     {VoiceParamIndex(1, kVoiceDetuneOffset), 50},
 };
 
-// Up to two changes per block.
-inline void Automate(float* params, Random& random) {
+// The switches whose crossfades the engine runs besides: routing, monitor, polarities, bypass, the
+// detector and a voice's enable switch. Half their changes return them to where they rest.
+const Automated kAutomatedSwitches[] = {
+    {kParamInputRouting, 4, true},
+    {kParamOutputRouting, 4, true},
+    {kParamMonitor, 7, true},
+    {kParamWetPolarity, 1, true},
+    {kParamDryPolarity, 1, true},
+    {kParamBypass, 1, true},
+    {kParamEnvelopeDetector, 2, true, 1.0f},
+    {VoiceParamIndex(0, kVoiceEnabled), 1, true, 1.0f},
+};
+
+// Up to two changes per block from `table`.
+template <std::size_t N>
+void Automate(float* params, Random& random, const Automated (&table)[N]) {
   const int changes = random.Below(3);
   for (int c = 0; c < changes; ++c) {
-    const Automated& a = kAutomated[random.Below(static_cast<int>(std::size(kAutomated)))];
+    const Automated& a = table[random.Below(static_cast<int>(N))];
     if (a.switches && random.Below(2) == 0) {
       params[a.index] = a.off;
       continue;
@@ -97,14 +112,24 @@ inline float Source(long n, int channel, Random& noise) {
                             0.02 * (noise.Unit() - 0.5));
 }
 
+// What the automation reaches: the signal path's controls, or those and every switch with the
+// host's bypass request. The narrower reach keeps the block sequences tests were written with.
+enum class AutomationReach { kSignalPath, kEverySwitch };
+
 // Random blocks of 1 to 512 frames of program material, each with its automation and a side-chain
 // present one time in four, the same for every engine they are fed to.
 class BlockDriver {
  public:
   static constexpr int kMaxBlock = 512;
 
-  BlockDriver(uint64_t automationSeed, uint64_t noiseSeed)
-      : random_(automationSeed), noise_(noiseSeed), inL_(kMaxBlock), inR_(kMaxBlock), scL_(kMaxBlock) {}
+  BlockDriver(uint64_t automationSeed, uint64_t noiseSeed,
+              AutomationReach reach = AutomationReach::kSignalPath)
+      : random_(automationSeed),
+        noise_(noiseSeed),
+        reach_(reach),
+        inL_(kMaxBlock),
+        inR_(kMaxBlock),
+        scL_(kMaxBlock) {}
 
   // The block from `frame` on, with `params` automated: its length.
   int Next(long frame, float* params) {
@@ -114,8 +139,12 @@ class BlockDriver {
       inR_[n] = Source(frame + n, 1, noise_);
       scL_[n] = 0.5f * inR_[n];
     }
-    Automate(params, random_);
+    Automate(params, random_, kAutomated);
     sidechain_ = random_.Below(4) == 0;
+    if (reach_ == AutomationReach::kEverySwitch) {
+      Automate(params, random_, kAutomatedSwitches);
+      bypassRequest_ = random_.Below(8) == 0;
+    }
     return frames_;
   }
 
@@ -128,15 +157,17 @@ class BlockDriver {
     engine.SetParameters(params);
     engine.SetTransport(transport.tempo, transport.positionQuarterNotes, transport.playing,
                         transport.tempoValid, transport.positionValid);
-    engine.Process(in, out, frames_, false, side, sidechain_);
+    engine.Process(in, out, frames_, bypassRequest_, side, sidechain_);
   }
 
  private:
   Random random_;
   Random noise_;
+  AutomationReach reach_;
   std::vector<float> inL_, inR_, scL_;
   int frames_ = 0;
   bool sidechain_ = false;
+  bool bypassRequest_ = false;
 };
 
 }  // namespace halcyra

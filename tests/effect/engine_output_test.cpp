@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "effect/chorus_engine.h"
@@ -333,12 +334,13 @@ TEST(EngineOutput, DcFilterRemovesDc) {
 // 100 % pulls the wet down one dB for every dB the level stands above its threshold; and the depth,
 // which envelope depth +100 % doubles 24 dB above the envelope threshold, in proportion below.
 TEST(EngineDynamics, EnvelopeAndDuckForAKnownDcLevel) {
+  enum Sidechain { kNone, kHalf, kFlagWithoutBuffers };  // kHalf: 0.5 on both channels, -6.02 dB
   struct Case {
     const char* what;
     float detector;
     float left;
     float right;
-    bool sidechain;  // a sidechain at 0.5 on both channels, -6.02 dB
+    Sidechain sidechain;
     float envelopeThreshold;
     float envelopeDepth;
     float duckThreshold;
@@ -350,16 +352,19 @@ TEST(EngineDynamics, EnvelopeAndDuckForAKnownDcLevel) {
   const Case cases[] = {
       // 0 dB: 30 dB above the duck threshold ducks by 30 dB; 24 dB above the envelope threshold
       // is the full envelope.
-      {"peak", 0, 1.0f, 1.0f, false, -24.0f, 100.0f, -30.0f, 0.0, -30.0, 6.0, false},
-      {"peak of the louder channel", 0, 1.0f, 0.0f, false, -24.0f, 100.0f, -30.0f, 0.0, -30.0, 6.0, false},
-      {"half the envelope range", 0, 1.0f, 1.0f, false, -12.0f, 100.0f, -30.0f, 0.0, -30.0, 4.5, false},
-      {"at both thresholds", 0, 1.0f, 1.0f, false, 0.0f, 100.0f, 0.0f, 0.0, 0.0, 3.0, false},
-      {"envelope depth -100 %", 0, 1.0f, 1.0f, false, -24.0f, -100.0f, -30.0f, 0.0, -30.0, 0.0, false},
+      {"peak", 0, 1.0f, 1.0f, kNone, -24.0f, 100.0f, -30.0f, 0.0, -30.0, 6.0, false},
+      {"peak of the louder channel", 0, 1.0f, 0.0f, kNone, -24.0f, 100.0f, -30.0f, 0.0, -30.0, 6.0, false},
+      {"half the envelope range", 0, 1.0f, 1.0f, kNone, -12.0f, 100.0f, -30.0f, 0.0, -30.0, 4.5, false},
+      {"at both thresholds", 0, 1.0f, 1.0f, kNone, 0.0f, 100.0f, 0.0f, 0.0, 0.0, 3.0, false},
+      {"envelope depth -100 %", 0, 1.0f, 1.0f, kNone, -24.0f, -100.0f, -30.0f, 0.0, -30.0, 0.0, false},
       // RMS of a full-scale channel beside a silent one: half the power, -3.01 dB.
-      {"rms", 1, 1.0f, 0.0f, false, -15.0103f, 100.0f, -30.0f, -3.0103, -26.9897, 4.5, false},
-      // The external detector follows the sidechain, and the input while there is none.
-      {"external", 2, 1.0f, 1.0f, true, -18.0206f, 100.0f, -30.0f, -6.0206, -23.9794, 4.5, true},
-      {"external without a sidechain", 2, 1.0f, 1.0f, false, -24.0f, 100.0f, -30.0f, 0.0, -30.0, 6.0, false},
+      {"rms", 1, 1.0f, 0.0f, kNone, -15.0103f, 100.0f, -30.0f, -3.0103, -26.9897, 4.5, false},
+      // The external detector follows the sidechain, and the input while there is none; a sidechain
+      // said to be there without its audio is silence.
+      {"external", 2, 1.0f, 1.0f, kHalf, -18.0206f, 100.0f, -30.0f, -6.0206, -23.9794, 4.5, true},
+      {"external without a sidechain", 2, 1.0f, 1.0f, kNone, -24.0f, 100.0f, -30.0f, 0.0, -30.0, 6.0, false},
+      {"external, sidechain without audio", 2, 1.0f, 1.0f, kFlagWithoutBuffers, -24.0f, 100.0f, -30.0f,
+       -120.0, 0.0, 3.0, true},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -372,8 +377,15 @@ TEST(EngineDynamics, EnvelopeAndDuckForAKnownDcLevel) {
     rig.Start();
     const std::vector<float> sc(48000, 0.5f);
     const float* sidechain[2] = {sc.data(), sc.data()};
-    rig.Run(std::vector<float>(48000, c.left), std::vector<float>(48000, c.right), false,
-            c.sidechain ? sidechain : nullptr);
+    const std::vector<float> left(48000, c.left), right(48000, c.right);
+    if (c.sidechain == kFlagWithoutBuffers) {
+      const float* in[2] = {left.data(), right.data()};
+      std::vector<float> out(48000);
+      float* outputs[2] = {out.data(), nullptr};
+      rig.engine->Process(in, outputs, 48000, false, nullptr, true);
+    } else {
+      rig.Run(left, right, false, c.sidechain == kHalf ? sidechain : nullptr);
+    }
     const DisplaySnapshot d = rig.engine->ReadDisplay();
     EXPECT_NEAR(d.envelopeDb, c.envelopeDb, 1e-3) << c.what;
     EXPECT_NEAR(d.duckDb, c.duckDb, 1e-3) << c.what;
@@ -389,6 +401,63 @@ TEST(EngineDynamics, NoDuckingBelowTheThreshold) {
   rig.Start();
   rig.RunDc(24000, 0.25f, 0.25f);
   EXPECT_EQ(rig.engine->ReadDisplay().duckDb, 0.0f);
+}
+
+// How long one stereo sample followed by silence holds what the detector drives, in seconds: the
+// duck below -1 dB, and the depth and rate (envelope depth and rate at +100 %) more than 1 % above
+// their settings. The display shows each at the end of every 1 ms block; the voices, which the
+// detector does not hear, are off.
+struct DetectorHold {
+  double duck = 0.0;
+  double depth = 0.0;
+  double rate = 0.0;
+};
+
+DetectorHold HoldOfOneSample(float sample, double longest) {
+  Rig rig;
+  rig.AllVoicesOff();
+  rig.Set(kParamDuck, 100);
+  rig.Set(kParamEnvelopeDepth, 100);
+  rig.Set(kParamEnvelopeRate, 100);
+  rig.Set(kParamDepth, 3);
+  rig.Set(kParamRate, 0.5f);
+  rig.Start();
+  const int block = 48;
+  std::vector<float> first(block, 0.0f);
+  first[0] = sample;
+  rig.Run(first, first);
+  DetectorHold hold;
+  const std::vector<float> silence(block, 0.0f);
+  for (double t = block / kFs; t < longest; t += block / kFs) {
+    const DisplaySnapshot d = rig.engine->ReadDisplay();
+    if (d.duckDb < -1.0f) hold.duck = t;
+    if (d.depthMs > 3.0f * 1.01f) hold.depth = t;
+    if (d.rateHz > 0.5f * 1.01f) hold.rate = t;
+    rig.Run(silence, silence);
+  }
+  return hold;
+}
+
+// A corrupt sample of any finite size holds the duck, depth and rate no longer than a sample at the
+// detector's ceiling, 16 (+24.08 dBFS), does: at the default attacks and releases 1.3 s for the
+// duck and 0.9 s for depth and rate (19 s and 14.5 s at the longest releases), where 1e10 held the
+// duck for 8.5 s (139 s) before. A +12 dBFS sample, within the ceiling, holds them less long.
+TEST(EngineDynamics, NoSampleHoldsTheDetectorLongerThanOneAtItsCeiling) {
+  constexpr double kLongest = 2.0;
+  const DetectorHold atCeiling = HoldOfOneSample(16.0f, kLongest);
+  EXPECT_GT(atCeiling.duck, 1.0);
+  EXPECT_LT(atCeiling.duck, 1.5);
+  EXPECT_LT(atCeiling.depth, 1.0);
+  EXPECT_LT(atCeiling.rate, 1.0);
+  for (float sample : {1e30f, std::numeric_limits<float>::max(), 1e10f, -1e30f}) {
+    const DetectorHold hold = HoldOfOneSample(sample, kLongest);
+    EXPECT_LE(hold.duck, atCeiling.duck) << sample;
+    EXPECT_LE(hold.depth, atCeiling.depth) << sample;
+    EXPECT_LE(hold.rate, atCeiling.rate) << sample;
+  }
+  const DetectorHold within = HoldOfOneSample(3.981f, kLongest);  // +12 dBFS
+  EXPECT_LT(within.duck, atCeiling.duck);
+  EXPECT_LT(within.depth, atCeiling.depth);
 }
 
 TEST(EngineMeasurement, CorrelationOfEqualAndOppositeChannels) {

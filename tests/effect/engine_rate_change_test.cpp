@@ -1,7 +1,8 @@
 // One engine taken through several sample rates, reset at each, against a fresh engine made at that
 // rate and fed the same blocks: Reset rebuilds everything the engine derives from the rate, so the
 // two play the same samples to the last bit, over every recipe, with automation, on both maths
-// paths. The transport stays stopped, since Clear keeps the transport state by design.
+// paths. The host plays on through every reset, so the reset engine locks to the song position as
+// the fresh one does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,21 +49,24 @@ struct Outcome {
   bool measurementAgrees = true;
 };
 
-// Both engines set to `params` and reset at `rate`, then fed the same blocks and automation.
-Outcome RunBoth(ChorusEngine& reused, ChorusEngine& fresh, float* params, double rate, BlockDriver& driver) {
+// Both engines set to `params` and reset at `rate`, then fed the same blocks and automation while
+// the song plays on from `position` (quarter notes at 120 BPM), which the run advances.
+Outcome RunBoth(ChorusEngine& reused, ChorusEngine& fresh, float* params, double rate, BlockDriver& driver,
+                double& position) {
   ChorusEngine* engines[] = {&reused, &fresh};
   for (ChorusEngine* engine : engines) {
     engine->SetParameters(params);
     engine->Reset(rate);
   }
-  const TransportInput stopped{120.0, 0.0, false, true, false};
   std::vector<float> outL[2], outR[2];
   for (int e = 0; e < 2; ++e) outL[e].resize(BlockDriver::kMaxBlock), outR[e].resize(BlockDriver::kMaxBlock);
   Outcome outcome;
   const long total = static_cast<long>(kSecondsPerRate * rate);
   for (long frame = 0; frame < total;) {
     const int block = driver.Next(frame, params);
-    for (int e = 0; e < 2; ++e) driver.Feed(*engines[e], params, stopped, outL[e].data(), outR[e].data());
+    const TransportInput playing{120.0, position, true, true, true};
+    for (int e = 0; e < 2; ++e) driver.Feed(*engines[e], params, playing, outL[e].data(), outR[e].data());
+    position += block * 2.0 / rate;
     if (outcome.firstDifferentFrame < 0) {
       for (int n = 0; n < block; ++n) {
         if (!SameBits(&outL[0][n], &outL[1][n], 1) || !SameBits(&outR[0][n], &outR[1][n], 1)) {
@@ -86,9 +90,10 @@ TEST(EngineRateChange, AResetEngineSoundsExactlyLikeAFreshOneAtEveryRate) {
       float params[kParamCount];
       std::copy(std::begin(recipes[r].values), std::end(recipes[r].values), params);
       BlockDriver driver(static_cast<uint64_t>(r) + 11, static_cast<uint64_t>(r) + 12);
+      double position = 5.3;
       for (double rate : kRates) {
         ChorusEngine fresh(path);
-        const Outcome o = RunBoth(reused, fresh, params, rate, driver);
+        const Outcome o = RunBoth(reused, fresh, params, rate, driver, position);
         EXPECT_EQ(o.firstDifferentFrame, -1)
             << pathName << ": " << recipes[r].name << " after a reset to " << rate << " Hz";
         EXPECT_TRUE(o.measurementAgrees)

@@ -1,7 +1,8 @@
 // The fast engine against its reference path, which computes every transcendental function
 // exactly and runs every stage on every sample with nothing skipped or cached: over every factory
-// recipe at three rates, with random automation that also switches stages fully out and back in,
-// and random block sizes, the two outputs never differ by more than 1e-6 (-120 dBFS) on any sample.
+// recipe at three rates, with random automation that also switches stages fully out and back in
+// and moves every switch and the host's bypass, and random block sizes, the two outputs never
+// differ by more than 1e-6 (-120 dBFS) on any sample.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,7 +41,7 @@ FastPaths CompareRecipe(const FactoryRecipe& recipe, double rate, uint64_t seed)
     engine->SetParameters(params);
     engine->Reset(rate);
   }
-  BlockDriver driver(seed, seed + 1);
+  BlockDriver driver(seed, seed + 1, AutomationReach::kEverySwitch);
   const long total = static_cast<long>(0.12 * rate);
   std::vector<float> outL[3], outR[3];
   for (int e = 0; e < 3; ++e) outL[e].resize(BlockDriver::kMaxBlock), outR[e].resize(BlockDriver::kMaxBlock);

@@ -127,7 +127,8 @@ TEST(EngineStagesOutOfTheSignal, TurnedUpFromExactlyZeroTheyContinueFromWhatThey
 }
 
 // `stages` 3 to 6 at Diffusion 100 %: stages 4 to 6 ran all along on the third stage's output, so
-// switched in they carry on exactly as stages whose share was never quite 0.
+// switched in they carry on exactly as stages whose share was never quite 0. Block by block, as the
+// engine runs the chain, since what may be left out is decided at the start of a block.
 TEST(EngineStagesOutOfTheSignal, DiffusionStagesSwitchedInCarryOnFromWhatTheyHeard) {
   ParamSmoother params;
   float values[kParamCount];
@@ -147,11 +148,16 @@ TEST(EngineStagesOutOfTheSignal, DiffusionStagesSwitchedInCarryOnFromWhatTheyHea
     neverOffWeights.stageActive[j] = j < 3 ? 1.0 : 1e-300;
   }
   const std::vector<float> left = Program(9600, 0), right = Program(9600, 1);
+  constexpr int kBlock = 160;
   double worst = 0.0;
   for (int n = 0; n < 9600; ++n) {
     if (n == 4800) {
       for (int j = 3; j < kDiffusionStageCount; ++j)
         switchedWeights.stageActive[j] = neverOffWeights.stageActive[j] = 1.0;
+    }
+    if (n % kBlock == 0) {
+      switched.BeginBlock(params, switchedWeights, math);
+      neverOff.BeginBlock(params, neverOffWeights, math);
     }
     const StereoVector x(left[n], right[n]);
     const StereoVector a = switched.Run(x, switchedWeights, params, 1.0, math);

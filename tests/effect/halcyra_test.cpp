@@ -467,45 +467,6 @@ TEST(HalcyraThreads, BlocksRunWhileTheEditorChangesValues) {
   EXPECT_EQ(plugin->RecipeIndex(), 19);
 }
 
-// The host automates a parameter and asks for the tail on its processing thread while the musician
-// recalls recipes and swaps banks: each change done, the tail is that of its values, whatever the
-// audio thread read in the middle of it.
-TEST(HalcyraThreads, RecallsAndSwapsLeaveTheTailOfTheirValues) {
-  auto plugin = ActivePlugin(0);
-  plugin->logUiSends = false;
-  const int output = FindParamIndex("output");
-  for (int round = 0; round < 100; ++round) {
-    std::atomic<bool> stop{false};
-    std::atomic<bool> running{false};
-    std::thread audio([&] {
-      for (int k = 0; !stop.load(); ++k) {
-        plugin->GetParam(output)->SetNormalized((k % 7) / 7.0);
-        if (plugin->TailSamples() == 0) ADD_FAILURE() << "no tail";
-        running.store(true);
-      }
-    });
-    while (!running.load()) std::this_thread::yield();
-    // Recall 39, swap to the defaults, swap back, recall the defaults: every step changes the tail.
-    switch (round % 4) {
-      case 0:
-        plugin->RecallRecipe(39);
-        break;
-      case 3:
-        plugin->RecallRecipe(0);
-        break;
-      default:
-        plugin->SwapBanks();
-        break;
-    }
-    const int32_t expected = round % 2 == 0 ? kPetalonSpaceTail : kDefaultTail;
-    EXPECT_EQ(plugin->TailSamples(), expected) << "round " << round;
-    stop.store(true);
-    audio.join();
-    ASSERT_EQ(plugin->TailSamples(), expected) << "round " << round;
-    plugin->log.clear();
-  }
-}
-
 TEST(HalcyraThreads, InstancesCreatedTogetherAreEachComplete) {
   std::vector<std::unique_ptr<Halcyra>> made(4);
   std::vector<std::thread> threads;

@@ -240,5 +240,22 @@ TEST_F(Transport, NonFinitePositionIsInvalidAndResyncsToZero) {
   EXPECT_DOUBLE_EQ(state.resyncPosition, 0.0);
 }
 
+// A Sixteenth is the finest division, four cycles a quarter note: a position whose cycle count
+// at it overflows cannot be locked to and counts as absent, a start of playback resyncing to 0.
+TEST_F(Transport, PositionsWhoseCycleCountOverflowsAreInvalid) {
+  struct Case {
+    double position;
+    bool valid;
+  };
+  for (const Case& c : {Case{1.797e308, false}, Case{-1.797e308, false}, Case{5e307, false},
+                        Case{4.4e307, true}, Case{-4.4e307, true}}) {
+    state = TransportState();
+    Block(c.position, true);
+    EXPECT_EQ(state.positionValid, c.valid) << c.position;
+    EXPECT_TRUE(state.resyncPending);
+    EXPECT_EQ(state.resyncPosition, c.valid ? c.position : 0.0) << c.position;
+  }
+}
+
 }  // namespace
 }  // namespace halcyra

@@ -85,8 +85,7 @@ TEST(StateChunk, WriterThatCannotGrowReportsFailureAndLeavesTheChunk) {
 TEST(StateChunk, EveryParameterAtItsMinimumMaximumAndDefaultPasses) {
   for (int i = 0; i < kParamCount; ++i) {
     const ParamDefinition& definition = *GetParamDefinition(i);
-    for (float v : {definition.minValue, definition.maxValue, definition.defaultValue,
-                    static_cast<float>(double{definition.minValue})}) {
+    for (float v : {definition.minValue, definition.maxValue, definition.defaultValue}) {
       Defaults values;
       values.values[i] = v;
       HeapBuffer chunk;
