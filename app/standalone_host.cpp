@@ -134,7 +134,8 @@ bool StandaloneHost::WriteSettings() {
   // The file keeps what was saved before; what the user chooses now would be lost unsaid.
   if (!saveFailureTold_) {
     saveFailureTold_ = true;
-    const std::string text = "The settings could not be saved to " + (path.empty() ? settingsPath_ : path) +
+    const std::string& where = path.empty() ? settingsPath_ : path;
+    const std::string text = "The settings could not be saved" + (where.empty() ? "" : " to " + where) +
                              ". Audio and MIDI choices made now are lost when HALCYRA ends.";
     environment_->ShowError(text.c_str(), kErrorTitle);
   }

@@ -404,6 +404,15 @@ TEST_F(HostTest, ASaveThatFailsIsToldOnceAndTheFileKeepsWhatItHeld) {
   EXPECT_EQ(state.errors.size(), 2u);
 }
 
+TEST_F(HostTest, WithoutASettingsFolderTheUserIsToldOnceThatNothingIsSaved) {
+  state.hasSettingsFolder = false;
+  StandaloneHost& h = Start();
+  ASSERT_TRUE(h.ApplyAudioSettings());  // the default devices replace the unknown ones
+  EXPECT_FALSE(h.WriteSettings());
+  EXPECT_EQ(state.errors, std::vector<std::string>{"Error: The settings could not be saved. Audio and MIDI "
+                                                   "choices made now are lost when HALCYRA ends."});
+}
+
 TEST_F(HostTest, ZeroMidiPortsTurnASavedPortOffAndKeepWorking) {
   state.settings.Set("midi", "indev", "Keyboard");
   state.settings.Set("midi", "outdev", "off");
