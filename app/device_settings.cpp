@@ -1,7 +1,10 @@
 #include "app/device_settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/utf8_text.h"
 
@@ -96,6 +99,38 @@ bool ReadKey(SettingsStore& store, const SettingsKey& entry, DeviceSettings& set
   return usable;
 }
 
+// The value of a key as the file holds it.
+std::string WrittenForm(const SettingsKey& entry, const DeviceSettings& settings) {
+  char number[16];
+  if (entry.format == Format::kText) return (settings.*entry.text).Get();
+  if (entry.format == Format::kUnsigned) {
+    std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(settings.*entry.number));
+  } else {
+    std::snprintf(number, sizeof number, "%i", static_cast<int>(settings.*entry.number));
+  }
+  return number;
+}
+
+// The profile reader gives a value back without the blanks around it and without one pair of
+// quotes around that; a value written whole reads back as itself or as that.
+std::string AsTheProfileReaderGivesIt(const std::string& value) {
+  const size_t first = value.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  std::string trimmed = value.substr(first, value.find_last_not_of(" \t") - first + 1);
+  const bool quoted = trimmed.size() >= 2 && (trimmed.front() == '"' || trimmed.front() == '\'') &&
+                      trimmed.back() == trimmed.front();
+  return quoted ? trimmed.substr(1, trimmed.size() - 2) : trimmed;
+}
+
+bool ReadsBackAsWritten(SettingsStore& store, const SettingsKey& entry, const std::string& written) {
+  // Room for one byte more than was written, so that a longer value is seen as different too.
+  std::vector<char> value(written.size() + 2, '\0');
+  if (!store.ReadWrittenText(entry.section, entry.key, value.data(), static_cast<int32_t>(value.size())))
+    return false;
+  const std::string readBack = value.data();
+  return readBack == written || readBack == AsTheProfileReaderGivesIt(written);
+}
+
 }  // namespace
 
 bool DeviceSettings::Equals(const DeviceSettings& other) const {
@@ -129,6 +164,14 @@ bool IsOfferedBufferSize(int32_t frames) {
   return false;
 }
 
+int32_t FirstChannelChoices(int32_t deviceChannels) {
+  return deviceChannels >= 1 ? std::max(deviceChannels - 1, 1) : 0;
+}
+
+bool DeviceCarriesPair(int32_t deviceChannels, int32_t first, int32_t second) {
+  return first >= 1 && first <= FirstChannelChoices(deviceChannels) && second == first + 1;
+}
+
 bool ParseSettingsNumber(const char* text, int32_t& value) {
   if (text == nullptr) return false;
   while (IsBlank(*text)) ++text;
@@ -153,16 +196,13 @@ int32_t ReadDeviceSettings(SettingsStore& store, DeviceSettings& settings) {
 bool WriteDeviceSettings(SettingsStore& store, const DeviceSettings& settings) {
   if (!store.BeginWrite()) return false;
   for (const SettingsKey& entry : kSettingsKeys) {
-    char number[16];
-    const char* value = number;
-    if (entry.format == Format::kText) {
-      value = (settings.*entry.text).Get();
-    } else if (entry.format == Format::kUnsigned) {
-      std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(settings.*entry.number));
-    } else {
-      std::snprintf(number, sizeof number, "%i", static_cast<int>(settings.*entry.number));
+    if (!store.WriteText(entry.section, entry.key, WrittenForm(entry, settings).c_str())) {
+      store.AbandonWrite();
+      return false;
     }
-    if (!store.WriteText(entry.section, entry.key, value)) {
+  }
+  for (const SettingsKey& entry : kSettingsKeys) {
+    if (!ReadsBackAsWritten(store, entry, WrittenForm(entry, settings))) {
       store.AbandonWrite();
       return false;
     }

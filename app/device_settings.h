@@ -52,6 +52,13 @@ constexpr int32_t kSettingsTextBytes = 1024;
 
 bool IsOfferedBufferSize(int32_t frames);
 
+// How many first channels of a pair a device of that many channels offers: the pair is the
+// first and the next, and a one-channel device's pair is its only channel. 0 without channels.
+int32_t FirstChannelChoices(int32_t deviceChannels);
+// Whether the device carries the stored pair (first and second counted from 1) as the
+// preferences would have chosen it.
+bool DeviceCarriesPair(int32_t deviceChannels, int32_t first, int32_t second);
+
 // Strict decimal: optional surrounding blanks, digits only, no sign, no overflow past INT32_MAX.
 bool ParseSettingsNumber(const char* text, int32_t& value);
 
@@ -67,6 +74,10 @@ class SettingsStore {
   // the file until EndWrite puts the whole rewrite in its place.
   virtual bool BeginWrite() = 0;
   virtual bool WriteText(const char* section, const char* key, const char* value) = 0;
+  // Between BeginWrite and EndWrite: the key as the rewrite now holds it where it is stored, read
+  // as ReadText reads the file. A platform may answer a write it did not finish (a full disk);
+  // reading back finds that before the rewrite replaces the file.
+  virtual bool ReadWrittenText(const char* section, const char* key, char* out, int32_t size) = 0;
   virtual bool EndWrite() = 0;
   // Drops the rewrite begun by BeginWrite: the file stays as it was.
   virtual void AbandonWrite() = 0;
@@ -76,8 +87,9 @@ class SettingsStore {
 // gets the key's default; nothing is refused as a whole. Answers the number of keys that were
 // present and valid (for the caller's information only).
 int32_t ReadDeviceSettings(SettingsStore& store, DeviceSettings& settings);
-// Writes all thirteen keys in the file's order; false when any write failed, and then the file
-// keeps what it held before: half a file would lose the good settings on the next start.
+// Writes all thirteen keys in the file's order and reads each back before the rewrite replaces
+// the file; false when any write failed or a key does not read back as written, and then the
+// file keeps what it held before: half a file would lose the good settings on the next start.
 bool WriteDeviceSettings(SettingsStore& store, const DeviceSettings& settings);
 
 #if defined(_WIN32)

@@ -23,8 +23,6 @@ ChoiceList NumberList(int32_t count, int32_t selectedValue) {
   return list;
 }
 
-int32_t FirstChannelChoices(int32_t channels) { return channels >= 1 ? std::max(channels - 1, 1) : 0; }
-
 bool InRange(int32_t index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; }
 
 }  // namespace

@@ -34,6 +34,11 @@ namespace {
 constexpr const wchar_t* kInstanceMutexName = L"Halcyra";
 constexpr const wchar_t* kWheelMessageName = L"MSWHEEL_ROLLMSG";
 constexpr intptr_t kPerMonitorAwareV2 = -4;
+// How long a second start looks for the running instance's window before it calls it silent.
+constexpr DWORD kRunningInstanceAnswerMs = 10000;
+constexpr const char* kNotAnsweringText =
+    "HALCYRA is already running but does not answer. End it (in the Task Manager if need be) and start "
+    "HALCYRA again.";
 
 UINT gWheelMessage = 0;  // registered for the mouse drivers that send it; read by nothing here
 
@@ -81,15 +86,36 @@ void ShowErrorOnMainWindow(const char* text, const char* title) {
   MessageBoxUtf8(owner != nullptr ? owner : MainWindowHandle(), text, title, MB_OK);
 }
 
-// A failure that ends the program: a box for a musician, standard error for an unattended run.
-void ReportFatal(const CommandLineOptions& options, const std::string& what) {
+// A box for a musician, standard error for an unattended run.
+void ReportError(const CommandLineOptions& options, const std::string& boxText, const std::string& lineText) {
   if (options.Unattended()) {
-    std::fprintf(stderr, "HALCYRA: %s\n", what.c_str());
+    std::fprintf(stderr, "HALCYRA: %s\n", lineText.c_str());
     std::fflush(stderr);
     return;
   }
-  const std::string text = "HALCYRA has to close: " + what;
-  MessageBoxUtf8(nullptr, text.c_str(), kProgramTitle, MB_OK | MB_ICONERROR);
+  MessageBoxUtf8(nullptr, boxText.c_str(), kProgramTitle, MB_OK | MB_ICONERROR);
+}
+
+// A failure that ends the program.
+void ReportFatal(const CommandLineOptions& options, const std::string& what) {
+  ReportError(options, "HALCYRA has to close: " + what, what);
+}
+
+// Another instance holds the program's name. Its window comes forward; without one (an instance
+// hung while closing, or another program holding a mutex of that name) a start that showed
+// nothing would leave the user guessing, so it says why and fails.
+int AnswerSecondStart(const CommandLineOptions& options) {
+  HWND running = WaitForMainWindowOfRunningInstance(kMainWindowTitle, kRunningInstanceAnswerMs);
+  if (running == nullptr) {
+    ReportError(options, kNotAnsweringText, kNotAnsweringText);
+    return 1;
+  }
+  BringToFront(running);
+  if (options.screenshotPath.empty()) return 0;
+  // The screenshot asked for is not taken: saying success would report a file never written.
+  std::fprintf(stderr, "HALCYRA: another instance is running; no screenshot was saved to %s\n",
+               options.screenshotPath.c_str());
+  return 1;
 }
 
 int RunProgram(HINSTANCE module, const CommandLineOptions& options) {
@@ -156,14 +182,7 @@ int WINAPI WinMain(HINSTANCE module, HINSTANCE /*previous*/, LPSTR /*commandLine
     return 1;
   }
   SingleInstance instance(kInstanceMutexName);
-  if (!instance.IsFirst()) {
-    BringToFront(FindMainWindowOfRunningInstance(kMainWindowTitle));
-    if (options.screenshotPath.empty()) return 0;
-    // The screenshot asked for is not taken: saying success would report a file never written.
-    std::fprintf(stderr, "HALCYRA: another instance is running; no screenshot was saved to %s\n",
-                 options.screenshotPath.c_str());
-    return 1;
-  }
+  if (!instance.IsFirst()) return AnswerSecondStart(options);
   EnablePerMonitorDpiAwareness();
   InitialiseCommonControls();
   gWheelMessage = RegisterWindowMessageW(kWheelMessageName);

@@ -26,6 +26,11 @@ class SingleInstance {
 // boxes share the title but have no menu). Null when there is none.
 HWND FindMainWindowOfRunningInstance(const wchar_t* title);
 
+// UI thread. The running instance's main window, looked for until it appears or limitMs have
+// passed: an instance that has just started reads its settings and opens its devices before
+// its window exists. Null when none appeared.
+HWND WaitForMainWindowOfRunningInstance(const wchar_t* title, DWORD limitMs);
+
 // UI thread. Restores the window when minimised and brings it to the foreground; false without a window.
 bool BringToFront(HWND window);
 

@@ -9,6 +9,7 @@ namespace plugfw {
 namespace {
 
 constexpr int kTitleUnits = 64;
+constexpr DWORD kWindowPollMs = 100;
 
 struct WindowSearch {
   const wchar_t* title;
@@ -44,6 +45,15 @@ HWND FindMainWindowOfRunningInstance(const wchar_t* title) {
   WindowSearch search = {title, nullptr};
   EnumWindows(&MatchMainWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+HWND WaitForMainWindowOfRunningInstance(const wchar_t* title, DWORD limitMs) {
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    if (HWND window = FindMainWindowOfRunningInstance(title)) return window;
+    if (GetTickCount64() - start >= limitMs) return nullptr;
+    Sleep(kWindowPollMs);
+  }
 }
 
 bool BringToFront(HWND window) {

@@ -38,6 +38,19 @@ StreamChannels ChosenChannels(int32_t firstOfPair, int32_t wanted, const int32_t
   return channels;
 }
 
+// Moves a stored pair the device cannot carry (a file edited by hand, another device under the
+// same name) to the device's first pair; the words for the user when it did, else nothing.
+std::string FitPair(const char* direction, const char* device, int32_t deviceChannels, int32_t& first,
+                    int32_t& second) {
+  if (deviceChannels <= 0 || DeviceCarriesPair(deviceChannels, first, second)) return std::string();
+  std::string told = std::string(direction) + " channels " + std::to_string(first) + " and " +
+                     std::to_string(second) + " of the settings are not on " + device +
+                     ": its first channels are used instead.";
+  first = kFirstOfPair;
+  second = kSecondOfPair;
+  return told;
+}
+
 // The process-wide host: replaced by Create, deleted by Destroy or at exit.
 std::unique_ptr<StandaloneHost>& HostSingleton() {
   static std::unique_ptr<StandaloneHost> host;
@@ -114,7 +127,19 @@ bool StandaloneHost::WriteSettings() {
   if (WithoutDevices()) return false;
   std::string path;
   std::unique_ptr<SettingsStore> store = environment_->OpenSettings(path);
-  return store != nullptr && WriteDeviceSettings(*store, settings_);
+  if (store != nullptr && WriteDeviceSettings(*store, settings_)) {
+    saveFailureTold_ = false;
+    return true;
+  }
+  // The file keeps what was saved before; what the user chooses now would be lost unsaid.
+  if (!saveFailureTold_) {
+    saveFailureTold_ = true;
+    const std::string& where = path.empty() ? settingsPath_ : path;
+    const std::string text = "The settings could not be saved" + (where.empty() ? "" : " to " + where) +
+                             ". Audio and MIDI choices made now are lost when HALCYRA ends.";
+    environment_->ShowError(text.c_str(), kErrorTitle);
+  }
+  return false;
 }
 
 // ---- Audio ----
@@ -197,6 +222,7 @@ bool StandaloneHost::ApplyAudioSettings(FailureReport report) {
     settings_.secondOutputChannel = kSecondOfPair;
     replaced = true;
   }
+  if (inputKnown && outputKnown && FitChannelPairs(inputId, outputId, report)) replaced = true;
   if (replaced) WriteSettings();
   if (!inputKnown || !outputKnown) {
     ReportAudioFailure(kMissingDeviceText, report);
@@ -206,6 +232,21 @@ bool StandaloneHost::ApplyAudioSettings(FailureReport report) {
     return true;
   ReportAudioFailure(kStreamFailedText, report);
   return false;
+}
+
+bool StandaloneHost::FitChannelPairs(AudioDeviceId inputId, AudioDeviceId outputId, FailureReport report) {
+  const AudioDeviceInfo* input = DeviceInfo(inputId);
+  const AudioDeviceInfo* output = DeviceInfo(outputId);
+  std::string told = FitPair("Input", settings_.audioInputDevice.Get(), input ? input->inputChannels : 0,
+                             settings_.firstInputChannel, settings_.secondInputChannel);
+  const std::string outputTold =
+      FitPair("Output", settings_.audioOutputDevice.Get(), output ? output->outputChannels : 0,
+              settings_.firstOutputChannel, settings_.secondOutputChannel);
+  if (!told.empty() && !outputTold.empty()) told += "\n";
+  told += outputTold;
+  if (told.empty()) return false;
+  if (report != FailureReport::kQuiet) environment_->ShowError(told.c_str(), kNoticeTitle);
+  return true;
 }
 
 int32_t StandaloneHost::FadeWaitLimitMs() const {
@@ -247,14 +288,15 @@ bool StandaloneHost::OpenAudio(AudioDeviceId inputId, AudioDeviceId outputId, in
   const AudioDeviceInfo* inputInfo = DeviceInfo(inputId);
   const AudioDeviceInfo* outputInfo = DeviceInfo(outputId);
   // Only the main pair is captured (one channel where the device has no second): the side-chain
-  // inputs are never fed in this program and stay disconnected.
+  // inputs are never fed in this program and stay disconnected. The output is both channels or
+  // none: one channel would play the left side alone, into the device's right.
   const StreamChannels inputs =
       ChosenChannels(settings_.firstInputChannel, std::min(pluginInputs, kMaxStreamChannels),
                      inputInfo != nullptr ? &inputInfo->inputChannels : nullptr);
   const StreamChannels outputs = ChosenChannels(
       settings_.firstOutputChannel, pluginOutputs,
       outputInfo != nullptr && outputInfo->outputChannels > 0 ? &outputInfo->outputChannels : nullptr);
-  if (outputs.count == 0 || (pluginInputs > 0 && inputs.count == 0)) return false;
+  if (outputs.count != pluginOutputs || (pluginInputs > 0 && inputs.count == 0)) return false;
   AudioStreamRequest request;
   request.inputDevice = inputId;
   request.inputChannels = inputs.count;

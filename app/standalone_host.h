@@ -47,6 +47,7 @@ class StandaloneHost : public AppHost {
   static constexpr const char* kMissingDeviceText = "Please check the audio settings";
   static constexpr const char* kStreamFailedText =
       "The audio devices could not be opened with these settings";
+  static constexpr const char* kNoticeTitle = "HALCYRA";
 
   struct DefaultDevice {
     AudioDeviceId id = 0;
@@ -74,7 +75,7 @@ class StandaloneHost : public AppHost {
   // deeper ring than the library's default to run without dropouts.
   void SetDeviceBufferCount(int32_t buffers) { deviceBuffers_ = buffers > 0 ? buffers : 0; }
 
-  // Settings file.
+  // Settings file. A save that fails is told once, until a save works again.
   bool ReadSettings();
   bool WriteSettings();
 
@@ -149,6 +150,7 @@ class StandaloneHost : public AppHost {
   MidiPorts* Ports(MidiDirection direction);
   HeapString& SavedPortName(MidiDirection direction);
   void ReportAudioFailure(const char* text, FailureReport report);
+  bool FitChannelPairs(AudioDeviceId inputId, AudioDeviceId outputId, FailureReport report);
 
   std::unique_ptr<HostEnvironment> environment_;
   std::unique_ptr<halcyra::Halcyra> plugin_;
@@ -162,6 +164,7 @@ class StandaloneHost : public AppHost {
   // The failure reported last and the settings it was about, so that it is told once.
   DeviceSettings reportedFailureSettings_;
   const char* reportedFailure_ = nullptr;
+  bool saveFailureTold_ = false;
   double sampleRate_ = 44100.0;
   std::atomic<uint32_t> framesProcessed_{0};
   std::atomic<bool> callbackSeen_{false};

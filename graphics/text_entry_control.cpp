@@ -13,13 +13,21 @@
 namespace plugfw::gfx {
 namespace {
 
-// One line of printable text, at most kPasteLimit units, never half a surrogate pair.
+constexpr char16_t kNextLine = 0x85;
+constexpr char16_t kLineSeparator = 0x2028;
+constexpr char16_t kParagraphSeparator = 0x2029;
+
+// A line break, a tab or any other control character ends what a paste takes: dropping it and
+// joining the pieces would turn "1\r\n5" into another number.
+bool EndsPastedLine(char16_t unit) {
+  return IsControlCharacter(unit) || unit == kNextLine || unit == kLineSeparator ||
+         unit == kParagraphSeparator;
+}
+
+// The text up to its first line break or other control character, at most kPasteLimit units,
+// never half a surrogate pair.
 std::u16string OneLineForPaste(const std::u16string& text) {
-  std::u16string line;
-  for (char16_t unit : text) {
-    if (IsControlCharacter(unit)) continue;
-    line.push_back(unit);
-  }
+  std::u16string line(text.begin(), std::find_if(text.begin(), text.end(), EndsPastedLine));
   if (line.size() > static_cast<size_t>(ITextEntryControl::kPasteLimit)) {
     size_t keep = ITextEntryControl::kPasteLimit;
     if (IsHighSurrogate(line[keep - 1])) --keep;

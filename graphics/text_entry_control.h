@@ -49,8 +49,9 @@ class ITextEntryControl : public IControl {
   // The selection, as UTF-8, to the platform clipboard; nothing when none is selected.
   void CopySelection();
   void CutSelection();
-  // The clipboard's text at the caret, replacing a selection: one line of at most
-  // kPasteLimit units, without line breaks or other control characters.
+  // The clipboard's text at the caret, replacing a selection: its first line, up to the first
+  // line break, tab or other control character, of at most kPasteLimit units. An empty first
+  // line pastes nothing and leaves the selection.
   void Paste();
 
   bool IsEditing() const { return editing_; }

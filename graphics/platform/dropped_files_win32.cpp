@@ -1,32 +1,54 @@
 #include "graphics/platform/dropped_files_win32.h"
 
+#include "graphics/platform/drop_files_block.h"
 #include "graphics/platform/wide_text_win32.h"
 
 namespace plugfw::gfx {
 namespace {
 
-constexpr UINT kCountQuery = 0xFFFFFFFF;
+// A producer that clears the wide flag lists its paths in the system's code page.
+bool WideFromCodePage(const std::string& narrow, std::wstring* wide) {
+  const int units =
+      MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
+  if (units <= 0) return false;
+  wide->assign(static_cast<size_t>(units), L'\0');
+  return MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), wide->data(),
+                             units) == units;
+}
 
-// The index-th path, asked for its length first so a long path is never cut.
-bool ReadDroppedPath(HDROP drop, UINT index, std::string* path) {
-  const UINT length = DragQueryFileW(drop, index, nullptr, 0);
-  if (length == 0) return false;
-  std::wstring wide(length + 1, L'\0');
-  if (DragQueryFileW(drop, index, wide.data(), length + 1) != length) return false;
-  return Utf8FromWide(wide.c_str(), static_cast<int32_t>(length), path);
+void TakePaths(const DropFilesList& list, DroppedFiles* dropped) {
+  std::string path;
+  std::wstring wide;
+  dropped->paths.reserve(list.wide ? list.widePaths.size() : list.narrowPaths.size());
+  for (const std::u16string& units : list.widePaths) {
+    const auto* text = reinterpret_cast<const wchar_t*>(units.data());
+    if (Utf8FromWide(text, static_cast<int32_t>(units.size()), &path))
+      dropped->paths.push_back(std::move(path));
+  }
+  for (const std::string& narrow : list.narrowPaths) {
+    if (WideFromCodePage(narrow, &wide) &&
+        Utf8FromWide(wide.c_str(), static_cast<int32_t>(wide.size()), &path))
+      dropped->paths.push_back(std::move(path));
+  }
 }
 
 }  // namespace
 
+// The block is read here in one pass: the shell's query by index walks the list from its start
+// on every call, which made a drop of 100,000 files cost minutes of the UI thread. A handle that
+// does not lock (a bogus value, another process's handle) is none of this process's memory and
+// is left alone; a block that locks but is no drop is not freed, as it may be someone else's.
 DroppedFiles TakeDroppedFiles(HDROP drop) {
   DroppedFiles dropped;
   if (drop == nullptr) return dropped;
-  const UINT count = DragQueryFileW(drop, kCountQuery, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    std::string path;
-    if (ReadDroppedPath(drop, i, &path)) dropped.paths.push_back(std::move(path));
-  }
-  DragQueryPoint(drop, &dropped.point);
+  const auto* block = static_cast<const uint8_t*>(GlobalLock(drop));
+  if (block == nullptr) return dropped;
+  DropFilesList list;
+  const bool isDrop = ReadDropFilesBlock(block, GlobalSize(drop), &list);
+  GlobalUnlock(drop);
+  if (!isDrop) return dropped;
+  TakePaths(list, &dropped);
+  dropped.point = {list.x, list.y};
   DragFinish(drop);
   return dropped;
 }

@@ -18,6 +18,8 @@ struct DroppedFiles {
 
 // Reads every path of a drop at its full length, skipping one that has no UTF-8
 // form, and finishes the drop: the handle is freed and must not be used again.
+// A handle that does not lock, or a block that is no drop list, gives no paths
+// and is not freed. The cost is linear in the drop's size.
 DroppedFiles TakeDroppedFiles(HDROP drop);
 
 }  // namespace plugfw::gfx

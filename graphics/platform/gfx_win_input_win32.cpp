@@ -166,6 +166,7 @@ LRESULT IGfxWin::OnKey(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void IGfxWin::OnDropFiles(HDROP drop) {
   const DroppedFiles dropped = TakeDroppedFiles(drop);
+  if (dropped.paths.empty()) return;  // a drop of nothing, or no drop at all
   const float backing = GetBackingScale();
   const float x = static_cast<float>(dropped.point.x) / backing;
   const float y = static_cast<float>(dropped.point.y) / backing;

@@ -1,10 +1,13 @@
 // The settings file's rules: every key checked on read with its own fallback, the written form
-// and order, a rewrite that fails part-way, and the comparisons of settings records.
+// and order, a rewrite that fails part-way or is cut short while answered as done, and the
+// comparisons of settings records.
 
 #include "app/device_settings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "tests/app/fake_host_environment.h"
@@ -172,6 +175,86 @@ TEST(WriteDeviceSettings, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
   const DeviceSettings read = ReadFrom(file);
   EXPECT_STREQ(read.audioInputDevice.Get(), "Line In");
   EXPECT_EQ(read.sampleRate, 96000);
+}
+
+// The fake file on a disk that fills up: every write is answered as done, as the platform's
+// profile writer answers on a full disk, but only the first room bytes of the rewrite's
+// "key=value" lines are stored, so the key where the room ends keeps part of its value and the
+// later ones nothing.
+class FullDiskStore : public SettingsStore {
+ public:
+  FullDiskStore(FakeSettingsFile& file, size_t room) : store_(file), room_(room) {}
+  bool Exists() override { return store_.Exists(); }
+  bool ReadText(const char* section, const char* key, char* out, int32_t size) override {
+    return store_.ReadText(section, key, out, size);
+  }
+  bool ReadWrittenText(const char* section, const char* key, char* out, int32_t size) override {
+    return store_.ReadWrittenText(section, key, out, size);
+  }
+  bool BeginWrite() override {
+    used_ = 0;
+    return store_.BeginWrite();
+  }
+  bool WriteText(const char* section, const char* key, const char* value) override {
+    const size_t left = room_ > used_ ? room_ - used_ : 0;
+    const size_t keyBytes = std::strlen(key) + 1;
+    used_ += keyBytes + std::strlen(value) + 2;
+    if (left > keyBytes)
+      store_.WriteText(section, key, std::string(value).substr(0, left - keyBytes).c_str());
+    return true;
+  }
+  bool EndWrite() override { return store_.EndWrite(); }
+  void AbandonWrite() override { store_.AbandonWrite(); }
+  size_t Used() const { return used_; }
+
+ private:
+  FakeSettingsStore store_;
+  size_t room_;
+  size_t used_ = 0;
+};
+
+TEST(WriteDeviceSettings, ARewriteAnsweredAsDoneButCutShortNeverReplacesTheFile) {
+  FakeSettingsFile file;
+  FakeSettingsStore store(file);
+  DeviceSettings good;
+  good.audioInputDevice.Set("Line In");
+  good.bufferSize = 1024;
+  ASSERT_TRUE(WriteDeviceSettings(store, good));
+  const auto before = file.values;
+
+  DeviceSettings changed;
+  changed.audioInputDevice.Set("USB Mic");
+  changed.bufferSize = 256;
+  changed.midiOutputChannel = 16;
+  FakeSettingsFile scratch;
+  FullDiskStore measuring(scratch, SIZE_MAX);
+  ASSERT_TRUE(WriteDeviceSettings(measuring, changed));
+  const size_t whole = measuring.Used();
+  struct Case {
+    const char* what;
+    size_t room;
+  };
+  const Case cases[] = {
+      {"the last value cut in the middle", whole - 3},  // "outchan=1", no "6"
+      {"cut inside a device name", 19},                 // "indev=USB"
+      {"nothing stored", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FullDiskStore full(file, c.room);
+    EXPECT_FALSE(WriteDeviceSettings(full, changed));
+    EXPECT_EQ(file.values, before);
+  }
+  EXPECT_EQ(file.rewrites, 1);
+}
+
+TEST(WriteDeviceSettings, AValueTheReaderGivesBackWithoutItsBlanksCountsAsWritten) {
+  FakeSettingsFile file;
+  FakeSettingsStore store(file);
+  DeviceSettings settings;
+  settings.audioInputDevice.Set(" Line In ");
+  EXPECT_TRUE(WriteDeviceSettings(store, settings));
+  EXPECT_EQ(file.rewrites, 1);
 }
 
 TEST(ParseSettingsNumber, AcceptsOnlyPlainDecimals) {

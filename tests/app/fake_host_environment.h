@@ -58,16 +58,10 @@ class FakeSettingsStore : public SettingsStore {
   explicit FakeSettingsStore(FakeSettingsFile& file) : file_(file) {}
   bool Exists() override { return file_.exists; }
   bool ReadText(const char* section, const char* key, char* out, int32_t size) override {
-    auto found = file_.values.find({section, key});
-    if (found == file_.values.end()) return false;
-    std::string value = found->second;
-    const size_t first = value.find_first_not_of(" \t");
-    value = first == std::string::npos ? std::string()
-                                       : value.substr(first, value.find_last_not_of(" \t") - first + 1);
-    const int32_t kept = Utf8PrefixLength(value.c_str(), static_cast<int32_t>(value.size()), size - 1);
-    std::memcpy(out, value.data(), static_cast<size_t>(kept));
-    out[kept] = '\0';
-    return true;
+    return ReadFrom(file_.values, section, key, out, size);
+  }
+  bool ReadWrittenText(const char* section, const char* key, char* out, int32_t size) override {
+    return ReadFrom(pending_, section, key, out, size);
   }
   // A rewrite goes to a copy of its own, which EndWrite puts in the file's place.
   bool BeginWrite() override {
@@ -94,8 +88,23 @@ class FakeSettingsStore : public SettingsStore {
   }
 
  private:
+  using Values = std::map<std::pair<std::string, std::string>, std::string>;
+
+  static bool ReadFrom(const Values& values, const char* section, const char* key, char* out, int32_t size) {
+    auto found = values.find({section, key});
+    if (found == values.end()) return false;
+    std::string value = found->second;
+    const size_t first = value.find_first_not_of(" \t");
+    value = first == std::string::npos ? std::string()
+                                       : value.substr(first, value.find_last_not_of(" \t") - first + 1);
+    const int32_t kept = Utf8PrefixLength(value.c_str(), static_cast<int32_t>(value.size()), size - 1);
+    std::memcpy(out, value.data(), static_cast<size_t>(kept));
+    out[kept] = '\0';
+    return true;
+  }
+
   FakeSettingsFile& file_;
-  std::map<std::pair<std::string, std::string>, std::string> pending_;
+  Values pending_;
   std::vector<std::pair<std::string, std::string>> pendingOrder_;
 };
 

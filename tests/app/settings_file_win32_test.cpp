@@ -1,11 +1,14 @@
 // The settings file on the platform's profile functions: UTF-16 with a byte order mark so that
-// non-ASCII names survive, names cut only between characters, and a table of bad files, none of
-// which stops a start and each of which is rewritten with every value valid.
+// non-ASCII names survive, names cut only between characters, a table of bad files, none of
+// which stops a start and each of which is rewritten with every value valid, folders where the
+// file or its temporary belong, and, on a file system the script around this test makes small,
+// a disk that fills up while the profile writer answers every write as done.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,9 +70,38 @@ class SettingsFileTest : public ::testing::Test {
     RemoveAll();
   }
   void RemoveAll() {
-    DeleteFileW(Wide(path_).c_str());
-    DeleteFileW(Wide(path_ + ".new").c_str());
+    for (const std::string& file : {path_, path_ + ".new"}) {
+      DeleteFileW(Wide(file).c_str());
+      DeleteFileW(Wide(file + "\\keep.txt").c_str());
+      RemoveDirectoryW(Wide(file).c_str());
+    }
+    for (int spare = 1; spare <= 8; ++spare)
+      DeleteFileW(Wide(path_ + "." + std::to_string(spare) + ".new").c_str());
     RemoveDirectoryW(Wide(folder_).c_str());
+  }
+  // A folder at path, holding a file when withContents.
+  void MakeFolder(const std::string& path, bool withContents) const {
+    ASSERT_TRUE(CreateDirectoryW(Wide(path).c_str(), nullptr));
+    if (!withContents) return;
+    HANDLE file =
+        CreateFileW(Wide(path + "\\keep.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+  // The names in the settings folder.
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Wide(folder_ + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      char name[MAX_PATH * 3] = {};
+      WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, name, sizeof name, nullptr, nullptr);
+      if (std::string(name) != "." && std::string(name) != "..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   std::unique_ptr<SettingsStore> Store() {
@@ -164,6 +196,9 @@ class FailingWriteStore : public SettingsStore {
   bool WriteText(const char* section, const char* key, const char* value) override {
     return writes_++ != failingWrite_ && platform_->WriteText(section, key, value);
   }
+  bool ReadWrittenText(const char* section, const char* key, char* out, int32_t size) override {
+    return platform_->ReadWrittenText(section, key, out, size);
+  }
   bool EndWrite() override { return platform_->EndWrite(); }
   void AbandonWrite() override { platform_->AbandonWrite(); }
 
@@ -191,6 +226,65 @@ TEST_F(SettingsFileTest, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
   DeviceSettings read;
   EXPECT_EQ(ReadDeviceSettings(*Store(), read), 13);
   EXPECT_TRUE(read.Equals(good));
+}
+
+TEST_F(SettingsFileTest, AValueTheProfileReaderUnquotesStillCountsAsWritten) {
+  DeviceSettings written;
+  written.audioInputDevice.Set("\"Studio\"");
+  ASSERT_TRUE(WriteDeviceSettings(*Store(), written));
+  DeviceSettings read;
+  ReadDeviceSettings(*Store(), read);
+  EXPECT_STREQ(read.audioInputDevice.Get(), "Studio");
+}
+
+// A temporary left as a folder (by another program, or a crash of an older version) used to
+// stop every save at its first step.
+TEST_F(SettingsFileTest, AFolderInTheTemporarysWayIsRemovedOrSteppedAround) {
+  for (bool withContents : {false, true}) {
+    SCOPED_TRACE(withContents ? "a folder with contents, stepped around" : "an empty folder, removed");
+    RemoveAll();
+    CreateDirectoryW(Wide(folder_).c_str(), nullptr);
+    MakeFolder(path_ + ".new", withContents);
+    DeviceSettings written;
+    written.bufferSize = 2048;
+    ASSERT_TRUE(WriteDeviceSettings(*Store(), written));
+    DeviceSettings read;
+    EXPECT_EQ(ReadDeviceSettings(*Store(), read), 13);
+    EXPECT_EQ(read.bufferSize, 2048);
+    const std::vector<std::string> left = withContents
+                                              ? std::vector<std::string>{"settings.ini", "settings.ini.new"}
+                                              : std::vector<std::string>{"settings.ini"};
+    EXPECT_EQ(FolderEntries(), left);
+    if (withContents) {
+      EXPECT_NE(GetFileAttributesW(Wide(path_ + ".new\\keep.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+  }
+}
+
+TEST_F(SettingsFileTest, AnEmptyFolderWhereTheFileBelongsIsReplacedByIt) {
+  MakeFolder(path_, false);
+  DeviceSettings written;
+  written.sampleRate = 48000;
+  ASSERT_TRUE(WriteDeviceSettings(*Store(), written));
+  DeviceSettings read;
+  EXPECT_EQ(ReadDeviceSettings(*Store(), read), 13);
+  EXPECT_EQ(read.sampleRate, 48000);
+}
+
+// A folder with contents where the file belongs is nobody's to delete: the save fails, the
+// user is told once, and nothing is lost or left behind.
+TEST_F(SettingsFileTest, ASaveThatCannotBeMadeIsToldOnceAndLeavesNothing) {
+  MakeFolder(path_, true);
+  auto* host = StandaloneHost::Create(std::make_unique<PlatformSettingsEnvironment>(state_, folder_));
+  ASSERT_TRUE(host->Init());
+  ASSERT_TRUE(host->ApplyAudioSettings());  // the default devices replace the unknown ones: another save
+  host->CurrentSettings().bufferSize = 1024;
+  EXPECT_FALSE(host->WriteSettings());
+  EXPECT_EQ(state_.errors,
+            std::vector<std::string>{"Error: The settings could not be saved to " + path_ +
+                                     ". Audio and MIDI choices made now are lost when HALCYRA ends."});
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"settings.ini"});
+  EXPECT_NE(GetFileAttributesW(Wide(path_ + "\\keep.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 struct BadFile {
@@ -250,6 +344,69 @@ TEST_F(SettingsFileTest, NoBadFileStopsAStartAndEachIsRewrittenValid) {
     EXPECT_EQ(read.midiInputChannel, 0);
     EXPECT_EQ(read.driver, 0);
   }
+}
+
+// On a file system of 12 KiB made by tests/app/settings_small_disk_test.sh, which names its
+// folder in HALCYRA_SMALL_DISK_FOLDER: a file of about 6 KB fits once, not twice, so a rewrite
+// runs out of room part-way while the profile writer answers every write as done.
+class SettingsOnASmallDisk : public SettingsFileTest {
+ protected:
+  void SetUp() override {
+    wchar_t folder[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"HALCYRA_SMALL_DISK_FOLDER", folder, MAX_PATH) == 0) {
+      GTEST_SKIP() << "runs on the small file system of settings_small_disk_test.sh";
+    }
+    char utf8[MAX_PATH * 3] = {};
+    WideCharToMultiByte(CP_UTF8, 0, folder, -1, utf8, sizeof utf8, nullptr, nullptr);
+    folder_ = utf8;
+    path_ = folder_ + "settings.ini";
+    RemoveAll();
+    CreateDirectoryW(Wide(folder_).c_str(), nullptr);
+  }
+  void TearDown() override {
+    DeleteFileW(Wide(folder_ + "filler").c_str());
+    SettingsFileTest::TearDown();
+  }
+
+  // Names long enough that the file takes about 6 KB as UTF-16.
+  static DeviceSettings LongNames(char letter, int32_t bufferSize) {
+    DeviceSettings settings;
+    for (HeapString* name : {&settings.audioInputDevice, &settings.audioOutputDevice, &settings.midiInputPort,
+                             &settings.midiOutputPort}) {
+      name->Set(std::string(700, letter).c_str());
+    }
+    settings.bufferSize = bufferSize;
+    return settings;
+  }
+};
+
+TEST_F(SettingsOnASmallDisk, ARewriteCutShortNeverReplacesTheGoodFile) {
+  const DeviceSettings good = LongNames('g', 256);
+  ASSERT_TRUE(WriteDeviceSettings(*Store(), good));
+  const std::string before = FileBytes();
+  ASSERT_GT(before.size(), 5000u);
+
+  EXPECT_FALSE(WriteDeviceSettings(*Store(), LongNames('c', 1024)));
+  EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"settings.ini"}) << "a temporary was left";
+  DeviceSettings read;
+  EXPECT_EQ(ReadDeviceSettings(*Store(), read), 13);
+  EXPECT_TRUE(read.Equals(good));
+}
+
+TEST_F(SettingsOnASmallDisk, AFirstWriteOnAFullDiskLeavesNoEmptyTemporary) {
+  HANDLE filler =
+      CreateFileW(Wide(folder_ + "filler").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(filler, INVALID_HANDLE_VALUE);
+  const std::vector<char> block(512, 'f');
+  DWORD written = 0;
+  while (WriteFile(filler, block.data(), static_cast<DWORD>(block.size()), &written, nullptr) &&
+         written > 0) {
+  }
+  CloseHandle(filler);
+
+  EXPECT_FALSE(WriteDeviceSettings(*Store(), LongNames('c', 1024)));
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"filler"});
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -104,23 +106,6 @@ TEST_F(HostTest, TheStreamCarriesTheChosenChannelPairs) {
   EXPECT_EQ(request.outputFirstChannel, 4);
   EXPECT_EQ(request.outputChannels, 2);
 
-  // A pair from the device's last channel carries that one channel, taken as a mono input.
-  h.CurrentSettings().firstInputChannel = 4;
-  h.CurrentSettings().secondInputChannel = 5;
-  ASSERT_TRUE(h.ApplyAudioSettings());
-  EXPECT_EQ(request.inputFirstChannel, 3);
-  EXPECT_EQ(request.inputChannels, 1);
-  EXPECT_EQ(h.Plugin().HostInputChannels(), 1);
-
-  // A pair past the device's channels opens nothing, and says so.
-  h.CurrentSettings().firstOutputChannel = 7;
-  h.CurrentSettings().secondOutputChannel = 8;
-  const int32_t opens = state.audio.opens;
-  EXPECT_FALSE(h.ApplyAudioSettings());
-  EXPECT_EQ(state.audio.opens, opens);
-  EXPECT_EQ(state.errors,
-            std::vector<std::string>{"Error: The audio devices could not be opened with these settings"});
-
   // The pairs of a device that has gone go with it: the default device plays from its first.
   h.CurrentSettings().audioInputDevice.Set("Unplugged");
   h.CurrentSettings().audioOutputDevice.Set("Unplugged");
@@ -129,6 +114,128 @@ TEST_F(HostTest, TheStreamCarriesTheChosenChannelPairs) {
   EXPECT_EQ(request.outputFirstChannel, 0);
   EXPECT_EQ(state.settings.Get("audio", "in1"), "1");
   EXPECT_EQ(state.settings.Get("audio", "out2"), "2");
+}
+
+// A pair the device does not have would play nothing or half of it (a pair from a stereo
+// device's second channel put the left side nowhere and garbled the right): it moves to the
+// device's first pair, the user is told once, and the file holds what plays.
+TEST_F(HostTest, AStoredPairTheDeviceCannotCarryFallsBackToItsFirstPair) {
+  const auto told = [](const char* pair) {
+    return std::string(pair) + " of the settings are not on Interface: its first channels are used instead.";
+  };
+  struct Case {
+    const char* what;
+    int32_t deviceChannels;
+    const char* in1;
+    const char* in2;
+    const char* out1;
+    const char* out2;
+    int32_t inputFirst;
+    int32_t inputCount;
+    int32_t outputFirst;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"input past a stereo device",
+       2,
+       "3",
+       "4",
+       "1",
+       "2",
+       0,
+       2,
+       0,
+       {"HALCYRA: " + told("Input channels 3 and 4")}},
+      {"output past a stereo device",
+       2,
+       "1",
+       "2",
+       "3",
+       "4",
+       0,
+       2,
+       0,
+       {"HALCYRA: " + told("Output channels 3 and 4")}},
+      {"output from a stereo device's second channel",
+       2,
+       "1",
+       "2",
+       "2",
+       "3",
+       0,
+       2,
+       0,
+       {"HALCYRA: " + told("Output channels 2 and 3")}},
+      {"input from a four-channel device's last",
+       4,
+       "4",
+       "5",
+       "3",
+       "4",
+       0,
+       2,
+       2,
+       {"HALCYRA: " + told("Input channels 4 and 5")}},
+      {"a pair that is no pair",
+       4,
+       "1",
+       "4",
+       "1",
+       "2",
+       0,
+       2,
+       0,
+       {"HALCYRA: " + told("Input channels 1 and 4")}},
+      {"both at once, told together",
+       2,
+       "3",
+       "4",
+       "5",
+       "6",
+       0,
+       2,
+       0,
+       {"HALCYRA: " + told("Input channels 3 and 4") + "\n" + told("Output channels 5 and 6")}},
+      {"a pair the device has stays", 4, "3", "4", "3", "4", 2, 2, 2, {}},
+      {"a mono device's pair is its one channel", 1, "1", "2", "1", "2", 0, 1, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.errors.clear();
+    state.settings = test::FakeSettingsFile{};
+    state.audio.devices = {Device("Interface", c.deviceChannels, std::max(c.deviceChannels, 2), true, true)};
+    state.settings.Set("audio", "indev", "Interface");
+    state.settings.Set("audio", "outdev", "Interface");
+    state.settings.Set("audio", "in1", c.in1);
+    state.settings.Set("audio", "in2", c.in2);
+    state.settings.Set("audio", "out1", c.out1);
+    state.settings.Set("audio", "out2", c.out2);
+    for (int32_t start = 0; start < 2; ++start) {  // the second start finds the file mended
+      StandaloneHost& h = Start();
+      ASSERT_TRUE(h.ApplyAudioSettings());
+      const AudioStreamRequest& request = state.audio.lastRequest;
+      EXPECT_EQ(request.inputFirstChannel, c.inputFirst);
+      EXPECT_EQ(request.inputChannels, c.inputCount);
+      EXPECT_EQ(request.outputFirstChannel, c.outputFirst);
+      EXPECT_EQ(request.outputChannels, 2);
+      EXPECT_EQ(state.errors, c.errors);
+      EXPECT_EQ(state.settings.Get("audio", "in1"), std::to_string(c.inputFirst + 1));
+      EXPECT_EQ(state.settings.Get("audio", "in2"), std::to_string(c.inputFirst + 2));
+      EXPECT_EQ(state.settings.Get("audio", "out1"), std::to_string(c.outputFirst + 1));
+      EXPECT_EQ(state.settings.Get("audio", "out2"), std::to_string(c.outputFirst + 2));
+      StandaloneHost::Destroy();
+    }
+  }
+}
+
+TEST_F(HostTest, TheOutputOpensWithBothChannelsOrNotAtAll) {
+  state.audio.devices.push_back(Device("Mono Speaker", 0, 1));
+  state.settings.Set("audio", "outdev", "Mono Speaker");
+  StandaloneHost& h = Start();
+  EXPECT_FALSE(h.ApplyAudioSettings());
+  EXPECT_EQ(state.audio.opens, 0);
+  EXPECT_EQ(state.errors,
+            std::vector<std::string>{"Error: The audio devices could not be opened with these settings"});
 }
 
 TEST_F(HostTest, APrefixedDeviceIsSavedWithoutPrefixAndFoundAgainNextStart) {
@@ -271,6 +378,39 @@ TEST_F(HostTest, BadSettingsNeverStopAStartAndTheFileIsRewrittenSanely) {
   EXPECT_EQ(state.settings.Get("audio", "outdev"), "Primary Sound Driver");
   EXPECT_EQ(state.audio.lastRequest.sampleRate, 44100);
   EXPECT_EQ(state.audio.lastRequest.bufferFrames, 512u);
+}
+
+TEST_F(HostTest, ASaveThatFailsIsToldOnceAndTheFileKeepsWhatItHeld) {
+  state.settings.Set("audio", "sr", "48000");
+  state.settings.failingWrite = 0;
+  const auto before = state.settings.values;
+  StandaloneHost& h = Start();  // the start's own save
+  const std::vector<std::string> told = {
+      "Error: The settings could not be saved to fake/settings.ini. Audio and MIDI choices made now are lost "
+      "when HALCYRA ends."};
+  EXPECT_EQ(state.errors, told);
+  ASSERT_TRUE(h.ApplyAudioSettings());  // the default devices replace the unknown ones: another save
+  h.CurrentSettings().bufferSize = 1024;
+  EXPECT_FALSE(h.WriteSettings());  // as after OK in the preferences
+  EXPECT_EQ(state.errors, told);
+  EXPECT_EQ(state.settings.values, before);
+
+  // Once a save works again, a new failure is news.
+  state.settings.failingWrite = -1;
+  EXPECT_TRUE(h.WriteSettings());
+  EXPECT_EQ(state.settings.Get("audio", "buffer"), "1024");
+  state.settings.failingWrite = 3;
+  EXPECT_FALSE(h.WriteSettings());
+  EXPECT_EQ(state.errors.size(), 2u);
+}
+
+TEST_F(HostTest, WithoutASettingsFolderTheUserIsToldOnceThatNothingIsSaved) {
+  state.hasSettingsFolder = false;
+  StandaloneHost& h = Start();
+  ASSERT_TRUE(h.ApplyAudioSettings());  // the default devices replace the unknown ones
+  EXPECT_FALSE(h.WriteSettings());
+  EXPECT_EQ(state.errors, std::vector<std::string>{"Error: The settings could not be saved. Audio and MIDI "
+                                                   "choices made now are lost when HALCYRA ends."});
 }
 
 TEST_F(HostTest, ZeroMidiPortsTurnASavedPortOffAndKeepWorking) {

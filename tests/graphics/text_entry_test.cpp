@@ -238,7 +238,7 @@ TEST_F(TextEntryTest, CopyCutAndPasteGoThroughTheClipboard) {
   EXPECT_EQ(entry->GetTextUtf16(), u"\U0001F3B9");
 }
 
-TEST_F(TextEntryTest, PastedTextIsOneLineOfAtMostTheNativeBoxsLength) {
+TEST_F(TextEntryTest, PastedTextIsItsFirstLineOfAtMostTheNativeBoxsLength) {
   struct Case {
     const char* what;
     std::string clipboard;
@@ -247,11 +247,20 @@ TEST_F(TextEntryTest, PastedTextIsOneLineOfAtMostTheNativeBoxsLength) {
   const std::string tooLong(300, '7');
   // 255 ASCII characters and a pair: the pair would be cut in half, so it goes whole.
   const std::string endsInAPair = std::string(255, '1') + "\xF0\x9F\x8E\xB9";
+  // Joining the pieces would make another number: 1 and 5 are never 15.
   const Case cases[] = {
-      {"line breaks and control characters go",
-       "12\r\n3\t4\x7F"
+      {"a Windows line break ends it", "1\r\n5", "1"},
+      {"a tab ends it", "1\t5", "1"},
+      {"a Unix line break ends it", "12.5\n3", "12.5"},
+      {"a copied cell keeps its value", "440\r\n", "440"},
+      {"any other control character ends it",
+       "1\x7F"
        "5",
-       "12345"},
+       "1"},
+      {"a Unicode line separator ends it",
+       "2\xE2\x80\xA8"
+       "0",
+       "2"},
       {"at most 256 units", tooLong, std::string(256, '7')},
       {"never half a surrogate pair", endsInAPair, std::string(255, '1')},
   };
@@ -263,6 +272,23 @@ TEST_F(TextEntryTest, PastedTextIsOneLineOfAtMostTheNativeBoxsLength) {
     EXPECT_EQ(Text(), c.result);
     entry->CancelEntry();
   }
+}
+
+TEST_F(TextEntryTest, APastedValueSetsThatValueOrNothing) {
+  Begin(depth, "50");
+  gfx.clipboard = "1\r\n5";
+  Press(Key('V', "\x16", false, true));
+  Press(Key(kEnter));
+  EXPECT_DOUBLE_EQ(delegate.GetParam(kDepth)->Value(), 1.0);
+
+  // An empty first line pastes nothing, so the selection it would replace stays.
+  Begin(depth, "12.5");
+  gfx.clipboard = "\r\n15";
+  Press(Key('V', "\x16", false, true));
+  EXPECT_EQ(Text(), "12.5");
+  EXPECT_TRUE(entry->GetEngine().HasSelection());
+  Press(Key(kEnter));
+  EXPECT_DOUBLE_EQ(delegate.GetParam(kDepth)->Value(), 12.5);
 }
 
 TEST_F(TextEntryTest, ARightClickOffersCutCopyAndPaste) {

@@ -1,4 +1,5 @@
-// The CF_HDROP bytes for the drag source and for the clipboard.
+// The CF_HDROP bytes for the drag source and for the clipboard, and how a dropped block is read:
+// whatever its bytes say, never past its end.
 
 #include "graphics/platform/drop_files_block.h"
 
@@ -55,6 +56,70 @@ TEST(BuildDropFilesBlock, ListsSeveralPathsInOrderEndingInAnEmptyOne) {
   }
   EXPECT_EQ(block.size(), at + 4);
   EXPECT_EQ(WordAt(block, at), 0u);
+}
+
+TEST(ReadDropFilesBlock, ReadsBackWhatEitherFormHolds) {
+  const std::vector<std::u16string> paths = {u"C:\\a.wav", u"D:\\Chor\u00E4le\\b.aif"};
+  for (DropBlockForm form : {DropBlockForm::kDragSource, DropBlockForm::kClipboard}) {
+    std::vector<uint8_t> block = BuildDropFilesBlock(paths, form);
+    block[4] = 120;  // x
+    block[8] = 45;   // y
+    DropFilesList list;
+    ASSERT_TRUE(ReadDropFilesBlock(block.data(), block.size(), &list));
+    EXPECT_TRUE(list.wide);
+    EXPECT_EQ(list.widePaths, paths);
+    EXPECT_EQ(list.x, 120);
+    EXPECT_EQ(list.y, 45);
+  }
+}
+
+// The platform rounds a block up, and a stray message may hand over anything: the read stops
+// at the block's end whatever the header and the list claim.
+TEST(ReadDropFilesBlock, StaysInsideTheBlock) {
+  const std::vector<uint8_t> good =
+      BuildDropFilesBlock({u"C:\\a.wav", u"C:\\b.wav"}, DropBlockForm::kDragSource);
+  const size_t secondPathEnd = 20 + 2 * 9 + 2 * 9;  // both paths with their terminators
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> block;
+    bool isDrop;
+    std::vector<std::u16string> paths;
+  };
+  std::vector<uint8_t> listBeforeHeaderEnd = good;
+  listBeforeHeaderEnd[0] = 16;
+  std::vector<uint8_t> listPastEnd = good;
+  listPastEnd[0] = static_cast<uint8_t>(good.size());
+  const Case cases[] = {
+      {"no list terminator",
+       std::vector<uint8_t>(good.begin(), good.begin() + secondPathEnd),
+       true,
+       {u"C:\\a.wav", u"C:\\b.wav"}},
+      {"the last path cut by the end",
+       std::vector<uint8_t>(good.begin(), good.begin() + secondPathEnd - 3),
+       true,
+       {u"C:\\a.wav"}},
+      {"no path at all", std::vector<uint8_t>(good.begin(), good.begin() + 21), true, {}},
+      {"shorter than the header", std::vector<uint8_t>(good.begin(), good.begin() + 19), false, {}},
+      {"list inside the header", listBeforeHeaderEnd, false, {}},
+      {"list past the end", listPastEnd, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropFilesList list;
+    EXPECT_EQ(ReadDropFilesBlock(c.block.data(), c.block.size(), &list), c.isDrop);
+    EXPECT_EQ(list.widePaths, c.paths);
+  }
+}
+
+TEST(ReadDropFilesBlock, ReadsNarrowPathsAsTheirBytes) {
+  std::vector<uint8_t> block(20, 0);
+  block[0] = 20;
+  const char list[] = "C:\\caf\xE9.wav\0D:\\b.aif\0";  // and the array's own terminator
+  block.insert(block.end(), list, list + sizeof list);
+  DropFilesList parsed;
+  ASSERT_TRUE(ReadDropFilesBlock(block.data(), block.size(), &parsed));
+  EXPECT_FALSE(parsed.wide);
+  EXPECT_EQ(parsed.narrowPaths, (std::vector<std::string>{"C:\\caf\xE9.wav", "D:\\b.aif"}));
 }
 
 }  // namespace

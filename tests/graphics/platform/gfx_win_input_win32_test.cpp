@@ -284,6 +284,14 @@ TEST_F(EditorInput, DroppedFilesArriveWhole) {
   EXPECT_EQ(events[1].paths[2], "D:\\\xE2\x99\xAA.flac");
 }
 
+TEST_F(EditorInput, ADropOfNoFileOrNoDropAtAllReachesNoControl) {
+  Send(WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({}, {300, 210})), 0);
+  Send(WM_DROPFILES, 0x1230, 0);  // a handle that does not lock: another process's, or none
+  for (const ControlEvent& event : host_.Blue()->events) {
+    EXPECT_NE(event.kind.rfind("drop", 0), 0u) << event.kind;
+  }
+}
+
 TEST_F(EditorInput, TheCursorKindIsTheEditorsOwn) {
   host_.Gfx()->SetMouseCursor(11);
   Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(window_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
