@@ -106,8 +106,6 @@ int RunProgram(HINSTANCE module, const CommandLineOptions& options) {
     ReportFatal(options, "the settings could not be read");
     return 1;
   }
-  // A stream that does not open is reported; the program runs on so the preferences can mend it.
-  host->ApplyAudioSettings();
   HACCEL accelerators = LoadAcceleratorsW(module, MAKEINTRESOURCEW(IDR_ACCELERATORS));
 
   MainWindowOptions windowOptions;
@@ -117,6 +115,10 @@ int RunProgram(HINSTANCE module, const CommandLineOptions& options) {
     ReportFatal(options, "the main window could not be created");
     return 1;
   }
+  // After the window shows, so that a device that keeps the stream waiting cannot keep the window
+  // from the user, and a failure is told over it. A stream that does not open is reported; the
+  // program runs on so the preferences can mend it.
+  host->ApplyAudioSettings();
   const int loopCode = RunMessageLoop(accelerators);
   if (HWND window = MainWindowHandle()) DestroyWindow(window);
   const int code = loopCode != 0 ? loopCode : MainWindowExitCode();
