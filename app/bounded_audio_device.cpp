@@ -15,6 +15,8 @@ namespace {
 // How often the waiting UI thread looks at the clock; a call that returns wakes it at once.
 constexpr std::chrono::milliseconds kClockLookInterval{5};
 
+std::atomic<int32_t> gThreadsLeftWaiting{0};
+
 // Between the library's callback thread and the owner's callback. Entering and the open flag are
 // sequentially consistent, so once Close has returned no callback is inside the owner's code and
 // none will enter it.
@@ -120,6 +122,7 @@ void BoundedAudioDevice::Work(std::shared_ptr<Shared> shared) {
     shared->finished.notify_all();
     if (shared->abandoned) break;
   }
+  const bool abandoned = shared->abandoned;
   lock.unlock();
   // After an abandoned call no one waits for this: the device goes, closing its stream, on the
   // thread that used it.
@@ -127,7 +130,10 @@ void BoundedAudioDevice::Work(std::shared_ptr<Shared> shared) {
     shared->device.reset();
   } catch (...) {
   }
+  if (abandoned) --gThreadsLeftWaiting;
 }
+
+int32_t BoundedAudioDevice::ThreadsLeftWaiting() { return gThreadsLeftWaiting.load(); }
 
 bool BoundedAudioDevice::Answering() const {
   std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -145,6 +151,7 @@ bool BoundedAudioDevice::Call(std::function<void()> job) {
   while (shared_->busy) {
     if (clock_() - start >= limitMs_) {
       shared_->abandoned = true;
+      ++gThreadsLeftWaiting;
       lock.unlock();
       shared_->gate.Close();
       return false;

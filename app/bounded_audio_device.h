@@ -34,6 +34,8 @@ class BoundedAudioDevice : public AudioDevice {
 
   // False from the first call that did not return in time.
   bool Answering() const;
+  // Any thread. How many threads of abandoned devices are still inside the library.
+  static int32_t ThreadsLeftWaiting();
 
   // As AudioDevice says; once the device no longer answers: nothing, no devices, false.
   std::vector<AudioDeviceId> DeviceIds() override;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bounded_audio_device.h"
 #include "app/command_line.h"
 #include "app/error_reporting_environment.h"
 #include "app/main_window.h"
@@ -140,6 +141,13 @@ int RunGuarded(HINSTANCE module, const CommandLineOptions& options) {
     StandaloneHost::Destroy();
   } catch (...) {
     code = 1;
+  }
+  // A thread left in the audio library by a device that stopped answering holds the library's
+  // locks, and the library's unloading at exit would wait on them or crash: the process ends as it
+  // stands, the settings long written.
+  if (BoundedAudioDevice::ThreadsLeftWaiting() > 0) {
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
   }
   return code;
 }

@@ -87,8 +87,13 @@ bool StandaloneHost::Init() {
   if (!ReadSettings()) return false;
   CreateAudio();
   ProbeAudioDevices();
-  OpenMidi();
-  ProbeMidiPorts();
+  // The MIDI library may share the system's sound drivers with the audio library (WinMM under
+  // Wine loads the audio driver on its first call): while the audio device does not answer, that
+  // call could wait on it for good, so MIDI stays off until the next start.
+  if (!audioLost_) {
+    OpenMidi();
+    ProbeMidiPorts();
+  }
   // Copies: selecting may replace the saved name.
   const HeapString savedInput(settings_.midiInputPort);
   const HeapString savedOutput(settings_.midiOutputPort);

@@ -315,14 +315,19 @@ TEST_F(HostTest, ANewStreamOnADeviceThatStopsAnsweringEndsWithinTheBound) {
 }
 
 // A start while the sound server does not answer (probing the devices waits on it): the host is
-// ready within the bound, without devices, and the stream's road says so once. Once the device
+// ready within the bound, without devices and without touching MIDI (whose library may wait on
+// the same driver), keeping the saved port, and the stream's road says so once. Once the device
 // answers, a new audio object - what choosing in the preferences makes - plays again.
 TEST_F(HostTest, AStartOnAStalledDeviceIsReadyWithinTheBoundAndPlaysOnceItAnswers) {
+  state.midi.inputPorts = {"Keys"};
+  state.settings.Set("midi", "indev", "Keys");
   state.audio.Stall();
   ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] { Start(); }));
   EXPECT_LE(state.NowMs(), StandaloneHost::kDeviceAnswerLimitMs + kHangingLookMs);
   EXPECT_TRUE(host->AudioLost());
   EXPECT_TRUE(host->OutputDeviceIds().empty());
+  EXPECT_EQ(state.midi.creations, 0);
+  EXPECT_EQ(state.settings.Get("midi", "indev"), "Keys");
   EXPECT_FALSE(host->ApplyAudioSettings());
   EXPECT_EQ(state.errors, std::vector<std::string>{kStoppedError});
 
