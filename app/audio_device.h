@@ -2,7 +2,9 @@
 // AudioDevice: the standalone host's view of the audio library. Devices are named by id, and
 // every operation answers with a result; the one adapter that implements this over the library
 // (audio_device_rtaudio_win32.cpp) maps its device numbering and catches its exceptions, so
-// nothing thrown reaches the host. UI thread, except the stream callback on the audio thread.
+// nothing thrown reaches the host. Any thread, one at a time: the host reaches the library only
+// through BoundedAudioDevice, which calls it from a thread of its own; the stream callback runs
+// on the audio thread.
 
 #include <cstdint>
 #include <memory>
@@ -62,8 +64,8 @@ class AudioDevice {
 };
 
 #if defined(_WIN32)
-// UI thread. RtAudio's DirectSound interface; null when it cannot be started. onError receives
-// the errors it reports while a stream runs.
+// The audio device's own thread. RtAudio's DirectSound interface; null when it cannot be started.
+// onError receives the errors it reports while a stream runs.
 std::unique_ptr<AudioDevice> CreateRtAudioDevice(AudioErrorCallback onError);
 #endif
 

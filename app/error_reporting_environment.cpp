@@ -29,6 +29,7 @@ class ErrorReportingEnvironment : public HostEnvironment {
   }
   void ShowError(const char* text, const char* title) override { sink_(text, title); }
   void SleepMs(int32_t milliseconds) override { platform_->SleepMs(milliseconds); }
+  int64_t NowMs() override { return platform_->NowMs(); }
 
  private:
   std::unique_ptr<HostEnvironment> platform_;

@@ -1,6 +1,6 @@
 #pragma once
 // HostEnvironment: what the standalone host takes from the platform - the audio and MIDI library
-// adapters, the settings file, message boxes and sleeping. The Windows build supplies the
+// adapters, the settings file, message boxes, sleeping and the time. The Windows build supplies the
 // DirectSound, WinMM and private-profile forms (host_environment_win32.cpp); tests supply fakes.
 // UI thread.
 
@@ -17,6 +17,7 @@ namespace plugfw {
 class HostEnvironment {
  public:
   virtual ~HostEnvironment() = default;
+  // The audio device's own thread (BoundedAudioDevice), which makes every later call into it.
   // Null when the library cannot be started. onError receives the errors it reports later.
   virtual std::unique_ptr<AudioDevice> CreateAudioDevice(AudioErrorCallback onError) = 0;
   // Null with the library's message in error when it refused. onError receives the failures it
@@ -30,6 +31,8 @@ class HostEnvironment {
   virtual std::unique_ptr<SettingsStore> OpenSettings(std::string& path) = 0;
   virtual void ShowError(const char* text, const char* title) = 0;
   virtual void SleepMs(int32_t milliseconds) = 0;
+  // Milliseconds of a clock that never goes back, for the bounds on waiting for a device.
+  virtual int64_t NowMs() = 0;
 };
 
 #if defined(_WIN32)

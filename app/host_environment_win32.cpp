@@ -1,5 +1,6 @@
 // The standalone host's Windows environment: DirectSound through RtAudio, WinMM through RtMidi,
-// the settings file under the user's local application-data folder, message boxes and Sleep.
+// the settings file under the user's local application-data folder, message boxes, Sleep and the
+// tick count.
 
 #include <windows.h>
 
@@ -62,6 +63,7 @@ class Win32HostEnvironment : public HostEnvironment {
   }
 
   void SleepMs(int32_t milliseconds) override { Sleep(static_cast<DWORD>(milliseconds)); }
+  int64_t NowMs() override { return static_cast<int64_t>(GetTickCount64()); }
 
  private:
   std::string settingsFolder_;

@@ -143,6 +143,8 @@ void PressButton(HWND dialog, PreferencesSession& session, int id) {
   switch (id) {
     case IDC_APPLY:
       session.Apply();
+      // Applying may have probed the devices anew (after a device stopped answering).
+      FillAudioLists(dialog, session);
       break;
     case IDOK:
       // Ends even when the audio failed: the session has put back audio settings that worked.

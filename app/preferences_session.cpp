@@ -252,6 +252,11 @@ void PreferencesSession::ChooseMidiChannel(MidiDirection direction, int32_t inde
 
 ApplyOutcome PreferencesSession::OpenStream() {
   streamTouched_ = true;
+  // Choosing again is how audio comes back after the device stopped answering.
+  if (host_.AudioLost()) {
+    host_.CreateAudio();
+    host_.ProbeAudioDevices();
+  }
   return host_.ApplyAudioSettings() ? ApplyOutcome::kOpened : ApplyOutcome::kFailed;
 }
 
@@ -270,7 +275,9 @@ ApplyOutcome PreferencesSession::Apply() {
 
 ApplyOutcome PreferencesSession::Ok() {
   const ApplyOutcome outcome = Apply();
-  if (outcome != ApplyOutcome::kFailed) return outcome;
+  // A device that stopped answering failed, not the settings: they are kept for its return, and
+  // going back would only wait on it again.
+  if (outcome != ApplyOutcome::kFailed || host_.AudioLost()) return outcome;
   const DeviceSettings& worked =
       host_.HasWorkedSettings() ? host_.LastAppliedSettings() : host_.DialogSettings();
   CopyAudioSettings(worked, host_.CurrentSettings());
@@ -288,7 +295,8 @@ void PreferencesSession::Cancel() {
   const DeviceSettings changed = host_.CurrentSettings();
   const DeviceSettings& opening = host_.DialogSettings();
   host_.CurrentSettings() = opening;
-  if (!AudioSettingsEqual(changed, opening) || streamTouched_) ReopenQuietly();
+  // A device that stopped answering is not waited on again: audio stays off until chosen again.
+  if ((!AudioSettingsEqual(changed, opening) || streamTouched_) && !host_.AudioLost()) ReopenQuietly();
   if (std::string(changed.midiInputPort.Get()) != opening.midiInputPort.Get())
     ReopenMidiPort(MidiDirection::kInput, opening.midiInputPort);
   if (std::string(changed.midiOutputPort.Get()) != opening.midiOutputPort.Get())

@@ -11,7 +11,10 @@
 //     that last worked (or, when none has, those of the opening moment) come back, quietly;
 //   - Cancel puts back the settings of the opening moment, reopens the stream when anything of
 //     it changed or was applied, without telling a failure again, and reopens the MIDI ports it
-//     changed.
+//     changed;
+//   - an audio device that stopped answering (told once by the host) is tried anew, with a new
+//     audio object, only by Apply and OK; OK then keeps the audio settings chosen, and Cancel
+//     leaves audio off.
 // Portable; UI thread.
 
 #include <cstdint>

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bounded_audio_device.h"
 #include "app/command_line.h"
 #include "app/error_reporting_environment.h"
 #include "app/main_window.h"
@@ -132,8 +133,6 @@ int RunProgram(HINSTANCE module, const CommandLineOptions& options) {
     ReportFatal(options, "the settings could not be read");
     return 1;
   }
-  // A stream that does not open is reported; the program runs on so the preferences can mend it.
-  host->ApplyAudioSettings();
   HACCEL accelerators = LoadAcceleratorsW(module, MAKEINTRESOURCEW(IDR_ACCELERATORS));
 
   MainWindowOptions windowOptions;
@@ -143,6 +142,10 @@ int RunProgram(HINSTANCE module, const CommandLineOptions& options) {
     ReportFatal(options, "the main window could not be created");
     return 1;
   }
+  // After the window shows, so that a device that keeps the stream waiting cannot keep the window
+  // from the user, and a failure is told over it. A stream that does not open is reported; the
+  // program runs on so the preferences can mend it.
+  host->ApplyAudioSettings();
   const int loopCode = RunMessageLoop(accelerators);
   if (HWND window = MainWindowHandle()) DestroyWindow(window);
   const int code = loopCode != 0 ? loopCode : MainWindowExitCode();
@@ -164,6 +167,13 @@ int RunGuarded(HINSTANCE module, const CommandLineOptions& options) {
     StandaloneHost::Destroy();
   } catch (...) {
     code = 1;
+  }
+  // A thread left in the audio library by a device that stopped answering holds the library's
+  // locks, and the library's unloading at exit would wait on them or crash: the process ends as it
+  // stands, the settings long written.
+  if (BoundedAudioDevice::ThreadsLeftWaiting() > 0) {
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
   }
   return code;
 }

@@ -100,8 +100,13 @@ bool StandaloneHost::Init() {
   if (!ReadSettings()) return false;
   CreateAudio();
   ProbeAudioDevices();
-  OpenMidi();
-  ProbeMidiPorts();
+  // The MIDI library may share the system's sound drivers with the audio library (WinMM under
+  // Wine loads the audio driver on its first call): while the audio device does not answer, that
+  // call could wait on it for good, so MIDI stays off until the next start.
+  if (!audioLost_) {
+    OpenMidi();
+    ProbeMidiPorts();
+  }
   // Copies: selecting may replace the saved name.
   const HeapString savedInput(settings_.midiInputPort);
   const HeapString savedOutput(settings_.midiOutputPort);
@@ -145,25 +150,48 @@ bool StandaloneHost::WriteSettings() {
 // ---- Audio ----
 
 void StandaloneHost::CreateAudio() {
+  const bool lostBefore = audioLost_;
   CloseAudio();
+  if (audioLost_ && !lostBefore) return;
   audio_.reset();
+  audioLost_ = false;
   if (WithoutDevices()) return;
   settings_.driver = 0;
-  audio_ = environment_->CreateAudioDevice(&StandaloneHost::OnAudioError);
+  HostEnvironment* environment = environment_.get();
+  audio_ = BoundedAudioDevice::Create(
+      [environment] { return environment->CreateAudioDevice(&StandaloneHost::OnAudioError); },
+      [environment] { return environment->NowMs(); }, kDeviceAnswerLimitMs);
+  LetGoIfNotAnswering();
 }
 
+// After calls into the device: one that stopped answering is never called again.
+void StandaloneHost::LetGoIfNotAnswering() {
+  if (audio_ == nullptr || audio_->Answering()) return;
+  audio_.reset();
+  audioLost_ = true;
+}
+
+// Without an answer from the device the lists stay as they were, so that the preferences still
+// show the devices to choose from.
 void StandaloneHost::ProbeAudioDevices() {
-  devices_.clear();
+  if (audioLost_) return;
+  std::vector<AudioDeviceInfo> devices;
+  if (audio_ != nullptr) {
+    for (AudioDeviceId id : audio_->DeviceIds()) {
+      if (devices.size() <= id) devices.resize(id + 1);
+      // A device that cannot be probed offers no channels and is listed in neither direction.
+      if (!audio_->GetDeviceInfo(id, devices[id])) devices[id] = AudioDeviceInfo{};
+    }
+    LetGoIfNotAnswering();
+    if (audioLost_) return;
+  }
+  devices_ = std::move(devices);
   inputIds_.clear();
   outputIds_.clear();
   defaultInput_ = DefaultDevice{};
   defaultOutput_ = DefaultDevice{};
-  if (audio_ == nullptr) return;
-  for (AudioDeviceId id : audio_->DeviceIds()) {
-    if (devices_.size() <= id) devices_.resize(id + 1);
-    AudioDeviceInfo& info = devices_[id];
-    // A device that cannot be probed offers no channels and is listed in neither direction.
-    if (!audio_->GetDeviceInfo(id, info)) info = AudioDeviceInfo{};
+  for (AudioDeviceId id = 0; id < devices_.size(); ++id) {
+    const AudioDeviceInfo& info = devices_[id];
     if (info.inputChannels > 0) inputIds_.push_back(id);
     if (info.outputChannels > 0) outputIds_.push_back(id);
     if (info.isDefaultInput && info.inputChannels > 0 && !defaultInput_.found) defaultInput_ = {id, true};
@@ -192,14 +220,26 @@ bool StandaloneHost::FindAudioDevice(const char* name, bool input, AudioDeviceId
 
 void StandaloneHost::ReportAudioFailure(const char* text, FailureReport report) {
   if (report == FailureReport::kQuiet) return;
-  if (reportedFailure_ == text && AudioSettingsEqual(reportedFailureSettings_, settings_)) return;
-  reportedFailure_ = text;
-  reportedFailureSettings_ = settings_;
+  for (const ReportedFailure& told : reportedFailures_) {
+    if (told.text == text && AudioSettingsEqual(told.settings, settings_)) return;
+  }
+  reportedFailures_.push_back({text, settings_});
   environment_->ShowError(text, kErrorTitle);
+}
+
+// News even on the quiet roads: what the user was told before did not say that audio is off.
+void StandaloneHost::ReportAudioLost() {
+  if (audioLostReported_) return;
+  audioLostReported_ = true;
+  environment_->ShowError(kDeviceStoppedText, kErrorTitle);
 }
 
 bool StandaloneHost::ApplyAudioSettings(FailureReport report) {
   if (WithoutDevices()) return true;
+  if (audioLost_) {
+    ReportAudioLost();
+    return false;
+  }
   AudioDeviceId inputId = 0;
   AudioDeviceId outputId = 0;
   bool inputKnown = FindAudioDevice(settings_.audioInputDevice.Get(), true, inputId);
@@ -230,7 +270,11 @@ bool StandaloneHost::ApplyAudioSettings(FailureReport report) {
   }
   if (OpenAudio(inputId, outputId, settings_.sampleRate, static_cast<uint32_t>(settings_.bufferSize)))
     return true;
-  ReportAudioFailure(kStreamFailedText, report);
+  if (audioLost_) {
+    ReportAudioLost();
+  } else {
+    ReportAudioFailure(kStreamFailedText, report);
+  }
   return false;
 }
 
@@ -257,7 +301,8 @@ int32_t StandaloneHost::FadeWaitLimitMs() const {
 
 // Fades the running stream out and stops it. The callback normally answers within one buffer;
 // a device that stops calling back must not hang the program, so the wait is bounded and the
-// stream is aborted either way.
+// stream is aborted either way - within the device's own bound too, as a stalled device can
+// block the abort itself. One that does not answer is let go.
 void StandaloneHost::StopStream() {
   if (audio_->IsStreamRunning()) {
     fadeOutRequested_.store(true, std::memory_order_release);
@@ -269,6 +314,7 @@ void StandaloneHost::StopStream() {
     audio_->AbortStream();
   }
   audio_->CloseStream();
+  LetGoIfNotAnswering();
 }
 
 void StandaloneHost::CloseAudio() {
@@ -282,6 +328,7 @@ bool StandaloneHost::OpenAudio(AudioDeviceId inputId, AudioDeviceId outputId, in
                                uint32_t bufferFrames) {
   if (audio_ == nullptr) return false;
   if (audio_->IsStreamOpen()) StopStream();
+  if (audio_ == nullptr) return false;
 
   const int32_t pluginInputs = plugin_->ChannelCount(IODirection::kInput);
   const int32_t pluginOutputs = plugin_->ChannelCount(IODirection::kOutput);
@@ -325,15 +372,21 @@ bool StandaloneHost::OpenAudio(AudioDeviceId inputId, AudioDeviceId outputId, in
   outputPointers_.assign(static_cast<size_t>(pluginOutputs), discard_.data());
 
   uint32_t granted = bufferFrames;
-  if (!audio_->OpenStream(request, &StandaloneHost::OnAudio, this, granted)) return false;
+  if (!audio_->OpenStream(request, &StandaloneHost::OnAudio, this, granted)) {
+    LetGoIfNotAnswering();
+    return false;
+  }
   bufferFrames_ = granted;
   if (!audio_->StartStream()) {
     audio_->CloseStream();
+    LetGoIfNotAnswering();
     return false;
   }
   lastApplied_ = settings_;
   streamStarted_ = true;
-  reportedFailure_ = nullptr;  // once something worked, a new failure is news
+  // Once something worked, a new failure is news.
+  reportedFailures_.clear();
+  audioLostReported_ = false;
   return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/app_wrapper.h"
 #include "app/audio_device.h"
+#include "app/bounded_audio_device.h"
 #include "app/device_settings.h"
 #include "app/host_environment.h"
 #include "app/midi_ports.h"
@@ -31,7 +32,7 @@ enum class MidiDirection : int32_t { kInput = 0, kOutput = 1 };
 
 // Whether a stream that does not open is reported to the user.
 enum class FailureReport {
-  kOnce,   // unless it is the failure of the same audio settings that was reported last
+  kOnce,   // unless the same failure of the same audio settings was told since a stream last started
   kQuiet,  // going back to settings the user has already been told about, or chose to return to
 };
 
@@ -43,11 +44,17 @@ class StandaloneHost : public AppHost {
   static constexpr int32_t kFadeWaitBuffers = 4;
   static constexpr int32_t kFadeWaitMinMs = 100;
   static constexpr int32_t kFadeWaitMaxMs = 1000;
+  // How long the UI thread waits for one call into the audio library before the device counts as
+  // no longer answering.
+  static constexpr int32_t kDeviceAnswerLimitMs = 3000;
   static constexpr const char* kErrorTitle = "Error";
   static constexpr const char* kMissingDeviceText = "Please check the audio settings";
   static constexpr const char* kStreamFailedText =
       "The audio devices could not be opened with these settings";
   static constexpr const char* kNoticeTitle = "HALCYRA";
+  static constexpr const char* kDeviceStoppedText =
+      "The audio device stopped answering, so audio is off. Choose the device again in Preferences "
+      "once it is back.";
 
   struct DefaultDevice {
     AudioDeviceId id = 0;
@@ -79,8 +86,13 @@ class StandaloneHost : public AppHost {
   bool ReadSettings();
   bool WriteSettings();
 
-  // Audio.
+  // Audio. A device that stops answering is let go (AudioLost) and the program goes on without
+  // audio; the user is told once.
+  // Closes the stream and makes a new audio object - unless the old one stopped answering in this
+  // very call: a new one would only wait on the same device again.
   void CreateAudio();
+  // The audio device stopped answering and was let go; CreateAudio tries anew.
+  bool AudioLost() const { return audioLost_; }
   void ProbeAudioDevices();
   std::string GetAudioDeviceName(AudioDeviceId id) const;
   // The first device of that direction whose name matches; false when none does.
@@ -151,20 +163,28 @@ class StandaloneHost : public AppHost {
   HeapString& SavedPortName(MidiDirection direction);
   void ReportAudioFailure(const char* text, FailureReport report);
   bool FitChannelPairs(AudioDeviceId inputId, AudioDeviceId outputId, FailureReport report);
+  void LetGoIfNotAnswering();
+  void ReportAudioLost();
 
   std::unique_ptr<HostEnvironment> environment_;
   std::unique_ptr<halcyra::Halcyra> plugin_;
-  std::unique_ptr<AudioDevice> audio_;
+  std::unique_ptr<BoundedAudioDevice> audio_;
+  bool audioLost_ = false;
+  bool audioLostReported_ = false;
   std::unique_ptr<MidiInput> midiInput_;
   std::unique_ptr<MidiOutput> midiOutput_;
   DeviceSettings settings_;
   DeviceSettings dialogSettings_;
   DeviceSettings lastApplied_;
   bool streamStarted_ = false;
-  // The failure reported last and the settings it was about, so that it is told once.
-  DeviceSettings reportedFailureSettings_;
-  const char* reportedFailure_ = nullptr;
   bool saveFailureTold_ = false;
+  // Every failure told since a stream last started, with the settings it was about, so that
+  // each is told once.
+  struct ReportedFailure {
+    const char* text;
+    DeviceSettings settings;
+  };
+  std::vector<ReportedFailure> reportedFailures_;
   double sampleRate_ = 44100.0;
   std::atomic<uint32_t> framesProcessed_{0};
   std::atomic<bool> callbackSeen_{false};

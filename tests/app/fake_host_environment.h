@@ -1,11 +1,16 @@
 #pragma once
 // Fakes for the standalone host's platform: a settings file held in a table (values come back
 // without surrounding blanks, as the platform's profile reader gives them), an audio device whose
-// devices, results and callbacks the test controls, and MIDI objects with a chosen port list.
-// Sleeping only adds up the time asked for.
+// devices, results and callbacks the test controls and which can stop answering as a stalled
+// sound server does, and MIDI objects with a chosen port list. Time is a fake clock: sleeping only
+// adds up the time asked for, and while a device call hangs each look at the clock finds a
+// little more time gone.
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -136,12 +141,109 @@ struct FakeAudioState {
     callback(output.data(), input.empty() ? nullptr : input.data(), frames, 0.0, false, userData);
     return true;
   }
+
+  // A device that stops answering, as DirectSound does when its sound server stops: the device
+  // thread waits, holding the stream's lock, for a play position that never moves. Abort then
+  // waits for that lock, close for that thread, and probing, opening and starting wait as the
+  // stopped server never replies. Resume lets every waiting call return; the device thread first
+  // delivers the buffer it waited for, into lateOutput, if the stream still runs.
+  void Stall() {
+    std::unique_lock<std::mutex> lock(hangLock_);
+    if (stalled_) return;
+    stalled_ = true;
+    stalledThread_ = std::thread([this] {
+      std::lock_guard<std::mutex> stream(callbackLock);
+      {
+        std::unique_lock<std::mutex> waiting(hangLock_);
+        holdingStream_ = true;
+        answered_.notify_all();
+        answered_.wait(waiting, [this] { return !stalled_; });
+        holdingStream_ = false;
+      }
+      if (!running) return;
+      constexpr uint32_t kFrames = 64;
+      lateOutput.assign(static_cast<size_t>(kFrames) * lastRequest.outputChannels, 1.0);
+      std::vector<double> input(static_cast<size_t>(kFrames) * lastRequest.inputChannels, 0.5);
+      callback(lateOutput.data(), input.empty() ? nullptr : input.data(), kFrames, 0.0, false, userData);
+    });
+    answered_.wait(lock, [this] { return holdingStream_; });
+  }
+  std::vector<double> lateOutput;
+  // Only these calls hang (until Resume), the stream running on.
+  std::atomic<bool> openHangs{false};
+  std::atomic<bool> startHangs{false};
+  void Resume() {
+    {
+      std::lock_guard<std::mutex> lock(hangLock_);
+      stalled_ = false;
+      openHangs = false;
+      startHangs = false;
+      answered_.notify_all();
+    }
+    if (stalledThread_.joinable()) stalledThread_.join();
+  }
+  bool Stalled() {
+    std::lock_guard<std::mutex> lock(hangLock_);
+    return stalled_;
+  }
+  // Device calls waiting on the device now.
+  std::atomic<int32_t> hangingCalls{0};
+  // Device objects not yet deleted: an abandoned one is deleted late, by the thread left in it.
+  std::atomic<int32_t> liveDevices{0};
+
+  // A call that hangs (when hangs) until Resume, counted in hangingCalls meanwhile.
+  void HangIf(bool hangs) {
+    if (!hangs) return;
+    std::unique_lock<std::mutex> lock(hangLock_);
+    ++hangingCalls;
+    answered_.wait(lock, [this] { return !stalled_ && !openHangs && !startHangs; });
+    --hangingCalls;
+  }
+  // The stream's lock, as abort takes it: waits while a stalled device thread holds it.
+  std::unique_lock<std::mutex> LockStream() {
+    const bool stalled = Stalled();
+    if (stalled) ++hangingCalls;
+    std::unique_lock<std::mutex> lock(callbackLock);
+    if (stalled) --hangingCalls;
+    return lock;
+  }
+
+  // A device left in a hanging call touches this state when it returns: the test's end lets it
+  // return and waits until it is gone.
+  ~FakeAudioState() {
+    Resume();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (liveDevices.load() > 0) {
+      if (std::chrono::steady_clock::now() > limit) {
+        std::fprintf(stderr, "a fake audio device was never deleted\n");
+        std::abort();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+ private:
+  std::mutex hangLock_;
+  std::condition_variable answered_;
+  bool stalled_ = false;
+  bool holdingStream_ = false;
+  std::thread stalledThread_;
 };
 
 class FakeAudioDevice : public AudioDevice {
  public:
-  explicit FakeAudioDevice(FakeAudioState& state) : state_(state) {}
+  explicit FakeAudioDevice(FakeAudioState& state) : state_(state) { ++state_.liveDevices; }
+  // The library's object closes its stream when deleted.
+  ~FakeAudioDevice() override {
+    {
+      std::unique_lock<std::mutex> lock = state_.LockStream();
+      state_.running = false;
+      state_.open = false;
+    }
+    --state_.liveDevices;
+  }
   std::vector<AudioDeviceId> DeviceIds() override {
+    state_.HangIf(state_.Stalled());
     std::vector<AudioDeviceId> ids;
     for (AudioDeviceId id = 0; id < state_.devices.size(); ++id) ids.push_back(id);
     return ids;
@@ -153,6 +255,7 @@ class FakeAudioDevice : public AudioDevice {
   }
   bool OpenStream(const AudioStreamRequest& request, AudioCallback callback, void* userData,
                   uint32_t& grantedFrames) override {
+    state_.HangIf(state_.Stalled() || state_.openHangs);
     state_.lastRequest = request;
     ++state_.opens;
     if (!state_.openSucceeds || (state_.refuses && state_.refuses(state_.lastRequest))) return false;
@@ -163,16 +266,19 @@ class FakeAudioDevice : public AudioDevice {
     return true;
   }
   bool StartStream() override {
+    state_.HangIf(state_.Stalled() || state_.startHangs);
     if (!state_.startSucceeds) return false;
     state_.running = true;
     return true;
   }
   void AbortStream() override {
-    std::lock_guard<std::mutex> lock(state_.callbackLock);
+    std::unique_lock<std::mutex> lock = state_.LockStream();
     ++state_.aborts;
     state_.running = false;
   }
+  // Waits for the device thread to end, which a stalled device's never does.
   void CloseStream() override {
+    state_.HangIf(state_.Stalled());
     if (state_.open) ++state_.closes;
     state_.open = false;
     state_.running = false;
@@ -251,6 +357,10 @@ struct FakeEnvironmentState {
   std::vector<std::string> errors;
   std::atomic<int64_t> sleptMs{0};
   bool realSleep = false;  // for tests with a device thread
+  // The fake clock: what was slept, and what passed while a device call hung.
+  static constexpr int64_t kHangingLookMs = 100;
+  std::atomic<int64_t> hungMs{0};
+  int64_t NowMs() const { return sleptMs + hungMs; }
 };
 
 class FakeHostEnvironment : public HostEnvironment {
@@ -292,10 +402,38 @@ class FakeHostEnvironment : public HostEnvironment {
     state_.sleptMs += milliseconds;
     if (state_.realSleep) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }
+  int64_t NowMs() override {
+    if (state_.audio.hangingCalls > 0) state_.hungMs += FakeEnvironmentState::kHangingLookMs;
+    return state_.NowMs();
+  }
 
  private:
   FakeEnvironmentState& state_;
 };
+
+// Runs call on this thread while the device hangs. A call that has not returned after a minute
+// would never return: the test fails, and the device answers again so that the call can end.
+inline bool ReturnsWhileTheDeviceHangs(FakeAudioState& audio, const std::function<void()>& call) {
+  std::mutex lock;
+  std::condition_variable returned;
+  bool done = false;
+  bool hung = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> waiting(lock);
+    if (returned.wait_for(waiting, std::chrono::minutes(1), [&] { return done; })) return;
+    hung = true;
+    waiting.unlock();
+    audio.Resume();
+  });
+  call();
+  {
+    std::lock_guard<std::mutex> finished(lock);
+    done = true;
+  }
+  returned.notify_all();
+  watchdog.join();
+  return !hung;
+}
 
 // The MIDI ports "Keys" and "Synth", and saved choices to start from: Line In to Speakers at
 // 48 kHz, MIDI in from "Keys", no MIDI out. The devices are the caller's.

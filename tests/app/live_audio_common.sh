@@ -81,3 +81,16 @@ live_audio_check_settings() {  # path [line...]
     grep -qxF "$line" <<<"$text" || { echo "settings.ini lacks '$line':"; echo "$text"; return 1; }
   done
 }
+
+# The server stops answering as a stalled sound service does (SIGSTOP), and answers again.
+live_audio_server_pid() { cat "$work/pulse/runtime/pulse/pid" 2>/dev/null || true; }
+live_audio_pause_server() {
+  local pid
+  pid="$(live_audio_server_pid)"
+  [ -n "$pid" ] && kill -STOP "$pid"
+}
+live_audio_resume_server() {
+  local pid
+  pid="$(live_audio_server_pid)"
+  [ -z "$pid" ] || kill -CONT "$pid" 2>/dev/null || true
+}

@@ -444,6 +444,46 @@ TEST_F(MainWindowTest, QuitClosesTheEditorDeletesTheHostAndPostsTheQuit) {
   EXPECT_EQ(MainWindowExitCode(), 0);
 }
 
+// The device stops answering while it plays (its sound server stalled): quitting ends within the
+// fade-out wait and the device's bound on the fake clock, with exit code 0 and no box.
+TEST_F(MainWindowTest, QuitEndsWhileTheDeviceStopsAnswering) {
+  HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  state.audio.Stall();
+  ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] { Command(window, IDM_QUIT); }));
+  EXPECT_LE(state.NowMs(), StandaloneHost::kFadeWaitMaxMs + StandaloneHost::kDeviceAnswerLimitMs +
+                               test::FakeEnvironmentState::kHangingLookMs);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(StandaloneHost::Instance(), nullptr);
+  EXPECT_EQ(PostedQuitCode(), 0);
+  EXPECT_TRUE(state.errors.empty());
+}
+
+// Apply and then OK in the preferences while the device does not answer: the dialog ends, audio
+// off is told once, and the buffer size chosen is saved for the device's return.
+TEST_F(MainWindowTest, PreferencesEndWhileTheDeviceStopsAnsweringAndSaveTheChoice) {
+  HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  state.audio.Stall();
+  ModalScript() = [] {
+    HWND dialog = FindWindowW(L"#32770", L"Preferences");
+    SendDlgItemMessageW(dialog, IDC_BUFFER_SIZE, CB_SETCURSEL, 7, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BUFFER_SIZE, CBN_SELCHANGE), 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_APPLY, BN_CLICKED), 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  };
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &RunModalScript);
+  const UINT_PTR watchdog = SetTimer(nullptr, 0, kLingeringDialogMs, &CancelLingeringPreferences);
+  ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] { Command(window, IDM_PREFERENCES); }));
+  KillTimer(nullptr, timer);
+  KillTimer(nullptr, watchdog);
+  EXPECT_EQ(FindWindowW(L"#32770", L"Preferences"), nullptr);
+  EXPECT_EQ(state.errors,
+            std::vector<std::string>{std::string("Error: ") + StandaloneHost::kDeviceStoppedText});
+  EXPECT_EQ(state.settings.Get("audio", "buffer"), "1024");
+  EXPECT_TRUE(IsWindow(window));
+}
+
 TEST_F(MainWindowTest, TheCommandLineScreenshotIsTakenThenTheProgramEnds) {
   struct Case {
     std::string path;

@@ -184,6 +184,72 @@ TEST_F(PreferencesSessionTest, WhereNoAudioOpensOkStillSavesWhatWorksAndNoFailur
   EXPECT_EQ(state.errors.size(), 2u);
 }
 
+// Issue: only the last failure was remembered, so going back to the start-up's settings told its
+// failure a second time.
+TEST_F(PreferencesSessionTest, ASecondOkWithNothingChangedTellsNoFailureAgain) {
+  state.audio.openSucceeds = false;
+  PreferencesSession& s = Open();
+  s.ChooseBufferSize(7);
+  EXPECT_EQ(s.Ok(), ApplyOutcome::kFailed);  // a failure of other settings, told
+  EXPECT_EQ(state.errors.size(), 2u);
+  for (int pass = 0; pass < 2; ++pass) {
+    session->Begin();
+    EXPECT_EQ(s.Ok(), ApplyOutcome::kFailed);
+  }
+  EXPECT_EQ(state.errors.size(), 2u);
+}
+
+// The device stops answering (its sound server stalled) while the stream runs and the user has
+// chosen another buffer size. Apply, OK and Cancel each end within the fade-out wait and the
+// device's bound on the fake clock and tell once that audio is off; the lists still offer the
+// devices; OK keeps what was chosen, Cancel what was there. Once the device answers, Apply with
+// the same settings plays again.
+TEST_F(PreferencesSessionTest, APressWhileTheDeviceStopsAnsweringEndsAndApplyLaterPlaysAgain) {
+  enum Press { kApply, kOk, kCancel };
+  struct Case {
+    Press press;
+    int32_t keptBufferSize;
+  };
+  const Case cases[] = {{kApply, 1024}, {kOk, 1024}, {kCancel, 512}};
+  const Texts stopped = {std::string("Error: ") + StandaloneHost::kDeviceStoppedText};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press);
+    state.errors.clear();
+    PreferencesSession& s = Open();
+    const Texts inputs = s.InputDevices().texts;
+    s.ChooseBufferSize(7);
+    state.audio.Stall();
+    const int64_t before = state.NowMs();
+    ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] {
+      if (c.press == kApply) {
+        EXPECT_EQ(s.Apply(), ApplyOutcome::kFailed);
+      } else if (c.press == kOk) {
+        EXPECT_EQ(s.Ok(), ApplyOutcome::kFailed);
+      } else {
+        s.Cancel();
+      }
+    }));
+    EXPECT_LE(state.NowMs() - before, StandaloneHost::kFadeWaitMaxMs + StandaloneHost::kDeviceAnswerLimitMs +
+                                          test::FakeEnvironmentState::kHangingLookMs);
+    EXPECT_EQ(state.errors, stopped);
+    EXPECT_EQ(Settings().bufferSize, c.keptBufferSize);
+    EXPECT_TRUE(host->AudioLost());
+    session->Begin();
+    EXPECT_EQ(s.InputDevices().texts, inputs);
+
+    // Still stalled: trying again waits once more within the bound and tells nothing new.
+    ASSERT_TRUE(
+        test::ReturnsWhileTheDeviceHangs(state.audio, [&] { EXPECT_EQ(s.Apply(), ApplyOutcome::kFailed); }));
+    EXPECT_EQ(state.errors, stopped);
+
+    state.audio.Resume();
+    EXPECT_EQ(s.Apply(), ApplyOutcome::kOpened);
+    EXPECT_TRUE(host->IsStreamRunning());
+    EXPECT_EQ(state.audio.lastRequest.bufferFrames, static_cast<uint32_t>(c.keptBufferSize));
+    StandaloneHost::Destroy();
+  }
+}
+
 TEST_F(PreferencesSessionTest, CancelPutsBackTheOpeningSettingsAndReopensWhatChanged) {
   PreferencesSession& s = Open();
   const int32_t opens = state.audio.opens;

@@ -7,6 +7,14 @@
 //                                         when it ended in time with exit code 0
 //   program_probe click-editor X Y        clicks the left button at (X, Y) in editor units on the
 //                                         editor inside the main window
+//   program_probe answers MILLISECONDS    exits 0 when the main window answers a message in time
+//   program_probe preferences-select ID INDEX | preferences-press ID
+//                                         in the open Preferences dialog (waited for up to 30 s):
+//                                         chooses entry INDEX of combo box ID / clicks button ID
+//   program_probe wait-no-preferences SECONDS
+//                                         until the program shows no Preferences dialog
+//   program_probe answer-box SECONDS      waits for a message box of the program, prints its text,
+//                                         and presses its OK button (exit 1 when none came)
 //   program_probe check-png PATH W H      exits 0 when PATH is a W x H PNG with every alpha 255
 //   program_probe check-screenshot PATH   exits 0 when PATH is the main window's 1180 x 800 opaque
 //                                         picture at 96 DPI that shows the editor
@@ -76,6 +84,102 @@ int Close(DWORD milliseconds) {
   std::printf("ended %lu ms after WM_CLOSE with exit code %lu\n", static_cast<unsigned long>(elapsed),
               static_cast<unsigned long>(code));
   return code == 0 ? 0 : 1;
+}
+
+int Answers(DWORD milliseconds) {
+  HWND window = MainWindow();
+  if (window == nullptr) return 1;
+  const DWORD asked = GetTickCount();
+  DWORD_PTR result = 0;
+  const bool answered = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, milliseconds, &result) != 0;
+  const DWORD elapsed = GetTickCount() - asked;
+  if (!answered) {
+    std::printf("the main window did not answer within %lu ms\n", static_cast<unsigned long>(milliseconds));
+    return 1;
+  }
+  std::printf("the main window answered after %lu ms\n", static_cast<unsigned long>(elapsed));
+  return 0;
+}
+
+// A top-level dialog-class window of the program's process with that title.
+HWND FindProgramDialog(const wchar_t* title, double seconds) {
+  HWND main = MainWindow();
+  DWORD program = 0;
+  if (main != nullptr) GetWindowThreadProcessId(main, &program);
+  const DWORD limit = GetTickCount() + static_cast<DWORD>(seconds * 1000.0);
+  for (;;) {
+    for (HWND window = FindWindowW(L"#32770", title); window != nullptr;
+         window = FindWindowExW(nullptr, window, L"#32770", title)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(window, &owner);
+      if (window != main && owner == program) return window;
+    }
+    if (static_cast<LONG>(GetTickCount() - limit) > 0) return nullptr;
+    Sleep(kPollMs);
+  }
+}
+
+constexpr double kDialogWaitSeconds = 30.0;
+
+int PreferencesSelect(int id, int index) {
+  HWND dialog = FindProgramDialog(L"Preferences", kDialogWaitSeconds);
+  HWND combo = dialog != nullptr ? GetDlgItem(dialog, id) : nullptr;
+  if (combo == nullptr) {
+    std::fprintf(stderr, "no Preferences dialog with combo box %d\n", id);
+    return 1;
+  }
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_NORMAL, 10000, &result);
+  return PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo)) ? 0
+                                                                                                          : 1;
+}
+
+int PreferencesPress(int id) {
+  HWND dialog = FindProgramDialog(L"Preferences", kDialogWaitSeconds);
+  HWND button = dialog != nullptr ? GetDlgItem(dialog, id) : nullptr;
+  if (button == nullptr) {
+    std::fprintf(stderr, "no Preferences dialog with button %d\n", id);
+    return 1;
+  }
+  return PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button)) ? 0
+                                                                                                        : 1;
+}
+
+int WaitNoPreferences(double seconds) {
+  const DWORD limit = GetTickCount() + static_cast<DWORD>(seconds * 1000.0);
+  while (FindProgramDialog(L"Preferences", 0.0) != nullptr) {
+    if (static_cast<LONG>(GetTickCount() - limit) > 0) {
+      std::fprintf(stderr, "the Preferences dialog is still open after %.1f s\n", seconds);
+      return 1;
+    }
+    Sleep(kPollMs);
+  }
+  return 0;
+}
+
+BOOL CALLBACK CollectStaticText(HWND child, LPARAM text) {
+  wchar_t className[16] = {};
+  GetClassNameW(child, className, 16);
+  if (_wcsicmp(className, L"Static") != 0) return TRUE;
+  wchar_t buffer[512] = {};
+  GetWindowTextW(child, buffer, 512);
+  *reinterpret_cast<std::wstring*>(text) += buffer;
+  return TRUE;
+}
+
+int AnswerBox(double seconds) {
+  HWND box = FindProgramDialog(L"Error", seconds);
+  if (box == nullptr) {
+    std::printf("no message box after %.1f s\n", seconds);
+    return 1;
+  }
+  std::wstring text;
+  EnumChildWindows(box, &CollectStaticText, reinterpret_cast<LPARAM>(&text));
+  plugfw::HeapString narrow;
+  plugfw::Utf16ToUtf8(text.c_str(), &narrow);
+  std::printf("box: %s\n", narrow.Get());
+  std::fflush(stdout);
+  return PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0) ? 0 : 1;
 }
 
 struct Image {
@@ -218,12 +322,20 @@ int main(int argc, char** argv) {
     return PostMessageW(MainWindow(), WM_COMMAND, MAKEWPARAM(std::atoi(argv[2]), 0), 0) ? 0 : 1;
   }
   if (command == "close" && argc > 2) return Close(static_cast<DWORD>(std::atoi(argv[2])));
+  if (command == "answers" && argc > 2) return Answers(static_cast<DWORD>(std::atoi(argv[2])));
+  if (command == "preferences-select" && argc > 3)
+    return PreferencesSelect(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (command == "preferences-press" && argc > 2) return PreferencesPress(std::atoi(argv[2]));
+  if (command == "wait-no-preferences" && argc > 2) return WaitNoPreferences(std::atof(argv[2]));
+  if (command == "answer-box" && argc > 2) return AnswerBox(std::atof(argv[2]));
   if (command == "check-png" && argc > 4) return CheckPng(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (command == "check-screenshot" && argc > 2) return CheckScreenshot(argv[2]);
   if (command == "click-editor" && argc > 3)
     return ClickEditor(static_cast<float>(std::atof(argv[2])), static_cast<float>(std::atof(argv[3])));
   std::fprintf(stderr,
                "usage: program_probe wait-window S | count-windows | minimise | is-iconic | "
-               "command ID | close MS | click-editor X Y | check-png PATH W H | check-screenshot PATH\n");
+               "command ID | close MS | answers MS | preferences-select ID INDEX | preferences-press ID | "
+               "wait-no-preferences S | answer-box S | click-editor X Y | check-png PATH W H | "
+               "check-screenshot PATH\n");
   return 2;
 }

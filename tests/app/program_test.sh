@@ -19,7 +19,6 @@ exe="$1"
 probe="$2"
 analyse_exe="$3"
 wine_run="$root/scripts/wine-run.sh"
-prefix="${HALCYRA_WINEPREFIX:-$root/build/wineprefix}"
 seconds=6
 bypass_seconds=4
 # The middle of the BYPASS toggle, in editor units.
@@ -31,35 +30,12 @@ close_limit_ms=3000
 # is what the editor's frames may take here.
 export LP_NUM_THREADS=1
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/halcyra-program.XXXXXX")"
 # shellcheck source=tests/app/live_audio_common.sh
 source "$root/tests/app/live_audio_common.sh"
-program_pids=()
-settings_backup=""
-cleanup() {
-  for pid in "${program_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  live_audio_cleanup
-  if [ -n "$settings_backup" ]; then
-    if [ -f "$settings_backup" ]; then cp "$settings_backup" "$settings"; else rm -f "$settings"; fi
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/app/program_common.sh
+source "$root/tests/app/program_common.sh"
+program_begin program
 
-fail() { echo "FAIL: $*"; exit 1; }
-# A Windows path of the prefix as a path of this machine.
-unix_path() {
-  local path="${1%$'\r'}"
-  path="${path//\\//}"
-  case "$path" in C:/*) printf '%s/drive_c/%s' "$prefix" "${path#C:/}" ;; Z:/*) printf '/%s' "${path#Z:/}" ;; esac
-}
-start_program() {  # output file, then the program's arguments
-  local out="$1"; shift
-  "$wine_run" "$exe" "$@" >"$out" 2>&1 &
-  program_pid=$!
-  program_pids+=("$program_pid")
-  "$wine_run" "$probe" wait-window 60 || { cat "$out"; fail "no main window"; }
-}
 close_program() {
   "$wine_run" "$probe" close "$close_limit_ms" || fail "WM_CLOSE did not end the program in time with code 0"
   local status=0
@@ -107,10 +83,7 @@ rm -f "$(unix_path "$saved")"
 close_program
 
 echo "== live audio"
-local_appdata="$("$wine_run" cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | head -1)"
-settings="$(unix_path "$local_appdata")/Halcyra/settings.ini"
-settings_backup="$work/settings.backup"
-[ -f "$settings" ] && cp "$settings" "$settings_backup"
+program_use_own_settings
 live_audio_start_server
 # The named devices must be used: the defaults point at a silent sink of their own.
 pactl load-module module-null-sink sink_name=halcyra_spare sink_properties=device.description=Halcyra-Spare >/dev/null

@@ -1,6 +1,7 @@
 // The standalone host over fake devices: start-up with good and bad settings, device fallbacks,
 // the stream it asks for, the callback's blocks and fades, the bounded fade-out handshake, failed
-// opens, MIDI ports (none at all, missing, present) and incoming MIDI, and the device-less modes.
+// opens and how often they are told, a device that stops answering, MIDI ports (none at all,
+// missing, present) and incoming MIDI, and the device-less modes.
 
 #include "app/standalone_host.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,9 @@ namespace {
 
 using test::FakeEnvironmentState;
 using test::FakeHostEnvironment;
+
+constexpr int64_t kHangingLookMs = FakeEnvironmentState::kHangingLookMs;
+const std::string kStoppedError = std::string("Error: ") + StandaloneHost::kDeviceStoppedText;
 
 AudioDeviceInfo Device(const char* name, int32_t inputs, int32_t outputs, bool defaultIn = false,
                        bool defaultOut = false) {
@@ -345,16 +350,138 @@ TEST_F(HostTest, FadeOutHandshakeWithALiveDeviceThreadEndsAtZeroThenSilence) {
   }
 }
 
-TEST_F(HostTest, AStalledDeviceDoesNotHangClosing) {
+// A device that answers its calls but never calls back: the fade-out wait is bounded, then the
+// stream is aborted anyway.
+TEST_F(HostTest, ASilentDeviceDoesNotHangClosing) {
   state.settings.Set("audio", "buffer", "8192");
   StandaloneHost& h = Start();
   ASSERT_TRUE(h.ApplyAudioSettings());
-  // The device never calls back: the wait is bounded, then the stream is aborted anyway.
   h.CloseAudio();
   EXPECT_GT(state.sleptMs, 0);
   EXPECT_LE(state.sleptMs, StandaloneHost::kFadeWaitMaxMs);
   EXPECT_EQ(state.audio.aborts, 1);
   EXPECT_FALSE(state.audio.open);
+  EXPECT_FALSE(h.AudioLost());
+}
+
+// The device stops answering as DirectSound does when its sound server stops: the abort waits
+// for good on the stream's lock, which the stalled device thread holds. Closing ends within the
+// fade-out wait and the device's bound on the fake clock; the device is let go, never waited on
+// again, and the user is told once that audio is off.
+TEST_F(HostTest, AStalledDeviceDoesNotHangClosing) {
+  state.settings.Set("audio", "buffer", "8192");
+  StandaloneHost& h = Start();
+  ASSERT_TRUE(h.ApplyAudioSettings());
+  state.audio.Stall();
+  const int64_t before = state.NowMs();
+  ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] { h.CloseAudio(); }));
+  const int64_t waited = state.NowMs() - before;
+  EXPECT_GE(waited, StandaloneHost::kDeviceAnswerLimitMs);
+  EXPECT_LE(waited, StandaloneHost::kFadeWaitMaxMs + StandaloneHost::kDeviceAnswerLimitMs + kHangingLookMs);
+  EXPECT_TRUE(h.AudioLost());
+  EXPECT_FALSE(h.IsStreamRunning());
+
+  const int64_t lost = state.NowMs();
+  EXPECT_FALSE(h.ApplyAudioSettings());
+  EXPECT_FALSE(h.ApplyAudioSettings());
+  h.CloseAudio();
+  EXPECT_EQ(state.NowMs(), lost);
+  EXPECT_EQ(state.errors, std::vector<std::string>{kStoppedError});
+}
+
+// Each way a device can stop answering under a new stream: the road returns within the bounds,
+// the device is let go and the user is told once, also when the same settings are applied again.
+TEST_F(HostTest, ANewStreamOnADeviceThatStopsAnsweringEndsWithinTheBound) {
+  struct Case {
+    const char* what;
+    std::function<void(test::FakeAudioState&)> hang;
+  };
+  const Case cases[] = {
+      {"the device stalls while the old stream runs", [](test::FakeAudioState& audio) { audio.Stall(); }},
+      {"opening hangs", [](test::FakeAudioState& audio) { audio.openHangs = true; }},
+      {"starting hangs", [](test::FakeAudioState& audio) { audio.startHangs = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StandaloneHost& h = Start();
+    ASSERT_TRUE(h.ApplyAudioSettings());
+    state.errors.clear();
+    c.hang(state.audio);
+    h.CurrentSettings().bufferSize = 1024;
+    const int64_t before = state.NowMs();
+    ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] { EXPECT_FALSE(h.ApplyAudioSettings()); }));
+    EXPECT_LE(state.NowMs() - before,
+              StandaloneHost::kFadeWaitMaxMs + StandaloneHost::kDeviceAnswerLimitMs + kHangingLookMs);
+    EXPECT_TRUE(h.AudioLost());
+    EXPECT_FALSE(h.ApplyAudioSettings());
+    EXPECT_EQ(state.errors, std::vector<std::string>{kStoppedError});
+    StandaloneHost::Destroy();
+    state.audio.Resume();
+  }
+}
+
+// A start while the sound server does not answer (probing the devices waits on it): the host is
+// ready within the bound, without devices and without touching MIDI (whose library may wait on
+// the same driver), keeping the saved port, and the stream's road says so once. Once the device
+// answers, a new audio object - what choosing in the preferences makes - plays again.
+TEST_F(HostTest, AStartOnAStalledDeviceIsReadyWithinTheBoundAndPlaysOnceItAnswers) {
+  state.midi.inputPorts = {"Keys"};
+  state.settings.Set("midi", "indev", "Keys");
+  state.audio.Stall();
+  ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] { Start(); }));
+  EXPECT_LE(state.NowMs(), StandaloneHost::kDeviceAnswerLimitMs + kHangingLookMs);
+  EXPECT_TRUE(host->AudioLost());
+  EXPECT_TRUE(host->OutputDeviceIds().empty());
+  EXPECT_EQ(state.midi.creations, 0);
+  EXPECT_EQ(state.settings.Get("midi", "indev"), "Keys");
+  EXPECT_FALSE(host->ApplyAudioSettings());
+  EXPECT_EQ(state.errors, std::vector<std::string>{kStoppedError});
+
+  state.audio.Resume();
+  host->CreateAudio();
+  host->ProbeAudioDevices();
+  EXPECT_FALSE(host->AudioLost());
+  ASSERT_TRUE(host->ApplyAudioSettings());
+  EXPECT_TRUE(host->IsStreamRunning());
+  EXPECT_EQ(state.audioCreations, 2);
+  EXPECT_EQ(state.errors.size(), 1u);
+}
+
+// A stream let go may wake up later and deliver the buffer it was waiting for: it never reaches
+// the host, not even one already deleted, and plays silence.
+TEST_F(HostTest, AStreamThatWakesUpAfterItWasLetGoNeverCallsTheHost) {
+  StandaloneHost& h = Start();
+  ASSERT_TRUE(h.ApplyAudioSettings());
+  std::vector<double> output, input(2 * 256, 0.5);
+  ASSERT_TRUE(state.audio.RunCallback(output, input, 256));
+  state.audio.Stall();
+  ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] { StandaloneHost::Destroy(); }));
+  state.audio.Resume();
+  ASSERT_FALSE(state.audio.lateOutput.empty());
+  for (double sample : state.audio.lateOutput) ASSERT_EQ(sample, 0.0);
+}
+
+// Failures are told once each until a stream starts, not only the last one.
+TEST_F(HostTest, EachFailureIsToldOnceUntilAStreamStarts) {
+  state.audio.openSucceeds = false;
+  StandaloneHost& h = Start();
+  const std::string failed = std::string("Error: ") + StandaloneHost::kStreamFailedText;
+  EXPECT_FALSE(h.ApplyAudioSettings());
+  h.CurrentSettings().bufferSize = 1024;
+  EXPECT_FALSE(h.ApplyAudioSettings());
+  EXPECT_EQ(state.errors, (std::vector<std::string>{failed, failed}));
+  for (int32_t frames : {512, 1024, 512}) {
+    h.CurrentSettings().bufferSize = frames;
+    EXPECT_FALSE(h.ApplyAudioSettings());
+  }
+  EXPECT_EQ(state.errors.size(), 2u);
+
+  state.audio.openSucceeds = true;
+  ASSERT_TRUE(h.ApplyAudioSettings());
+  state.audio.openSucceeds = false;
+  h.CurrentSettings().bufferSize = 1024;
+  EXPECT_FALSE(h.ApplyAudioSettings());
+  EXPECT_EQ(state.errors.size(), 3u);
 }
 
 TEST_F(HostTest, BadSettingsNeverStopAStartAndTheFileIsRewrittenSanely) {
