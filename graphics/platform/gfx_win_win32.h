@@ -105,6 +105,9 @@ class IGfxWin final : public IGfxCanvas {
   bool PlatformSupportsTouch() const override;
   float GetPlatformWindowScale() const override { return GetScreenScale(); }
   void PlatformResize(bool parentResized) override;
+  // UI thread. Remakes the main framebuffer; the window's next paint, whenever it comes, draws the
+  // whole editor into it.
+  void ResizeDrawSurface() override;
 
   // ---- The window's own roads. UI thread. ----
 

@@ -215,4 +215,12 @@ void IGfxWin::PlatformResize(bool parentResized) {
   GrowWindow(grandparent, dw, dh);
 }
 
+void IGfxWin::ResizeDrawSurface() {
+  IGfxCanvas::ResizeDrawSurface();
+  // The fresh surface holds nothing yet. A host may repaint the moment it has sized its window,
+  // before the next tick; that paint would draw only the strips the resize uncovered, and show
+  // the rest black or at the old zoom.
+  if (window_ != nullptr && !InFrame()) InvalidateRect(window_, nullptr, FALSE);
+}
+
 }  // namespace plugfw::gfx
