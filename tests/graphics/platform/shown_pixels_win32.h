@@ -133,8 +133,9 @@ class ShownPixels {
 
   // SwapBuffers may exchange the buffers, leaving the frame before the last one in the back
   // buffer, so when asked to repaint the whole window is painted twice first and both hold the
-  // frame shown; otherwise the front buffer, which holds what the last swap showed, is read.
-  // It is read through a context of the test's own, which leaves the editor's context alone.
+  // frame shown. Without the repaint the back buffer is read as the last paint left it: Wine
+  // draws a child window's GL offscreen, and its swap copies. It is read through a context of
+  // the test's own, which leaves the editor's context alone.
   bool ReadFramebuffer(HWND window, bool repaint) {
     for (int paint = 0; repaint && paint < 2; ++paint)
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
