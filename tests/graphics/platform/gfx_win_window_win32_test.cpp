@@ -16,8 +16,8 @@
 
 #include "graphics/platform/window_class_win32.h"
 #include "graphics/renderer/gl_functions.h"
+#include "tests/graphics/platform/cannot_draw_notice_expectations_win32.h"
 #include "tests/graphics/platform/editor_window_fixture_win32.h"
-#include "tests/graphics/platform/shown_pixels_win32.h"
 #include "tests/graphics/renderer/gl_table_doubles.h"
 
 namespace plugfw::gfx {
@@ -222,33 +222,6 @@ const char* LoadGLWithoutFramebuffers(GLFunctions& table) {
   return test::LoadGLFunctionsFrom(table, table, "glGenFramebuffers");
 }
 
-// What a window that cannot draw the editor shows, as painted: the backdrop colour at its edges,
-// the message's light text across its middle, and nothing near-black anywhere.
-void ExpectCannotDrawNotice(HWND window, const Colour& backdrop) {
-  test::ShownPixels shown;
-  ASSERT_TRUE(shown.CaptureAsPainted(window));
-  const auto within = [](const Colour& a, const Colour& b, int tolerance) {
-    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
-           std::abs(a.blue - b.blue) <= tolerance;
-  };
-  const int right = shown.Width() - 1;
-  const int bottom = shown.Height() - 1;
-  for (const POINT corner : {POINT{0, 0}, POINT{right, 0}, POINT{0, bottom}, POINT{right, bottom}})
-    EXPECT_TRUE(within(backdrop, shown.At(corner.x, corner.y), 2)) << corner.x << ", " << corner.y;
-  const Colour text(255, 236, 236, 236);
-  int nearBlack = 0;
-  int textPixels = 0;
-  for (int y = 0; y <= bottom; ++y) {
-    for (int x = 0; x <= right; ++x) {
-      const Colour c = shown.At(x, y);
-      nearBlack += c.red < 20 && c.green < 20 && c.blue < 20;
-      textPixels += std::abs(y - shown.Height() / 2) < 30 && within(text, c, 40);
-    }
-  }
-  EXPECT_EQ(nearBlack, 0);
-  EXPECT_GT(textPixels, 50) << "the message in the window's middle";
-}
-
 // Without OpenGL 2.0 - a driver that offers none of it, or one that lacks a function the renderer
 // needs - the window opens all the same and says why it shows no editor, on the editor's backdrop;
 // a click or a key reaches no control, so no value entry opens unseen.
@@ -272,7 +245,7 @@ TEST(EditorWindow, WithoutOpenGL2TheWindowSaysSoOnTheBackdropAndTakesNoInput) {
     EXPECT_TRUE(host.Gfx()->CannotDraw());
     host.Gfx()->SetBackdropColour(backdrop);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    ExpectCannotDrawNotice(window, backdrop);
+    test::ExpectCannotDrawNotice(window, backdrop);
 
     const LPARAM onRed = MAKELPARAM(70, 50);
     SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, onRed);
@@ -289,7 +262,7 @@ TEST(EditorWindow, WithoutOpenGL2TheWindowSaysSoOnTheBackdropAndTakesNoInput) {
     // Sized anew, it says so at the new size.
     host.Gfx()->ResizeEditor(test::kEditorWidth, test::kEditorHeight, 2.f, false);
     RedrawWindow(host.Parent(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    ExpectCannotDrawNotice(window, backdrop);
+    test::ExpectCannotDrawNotice(window, backdrop);
   }
   EditorHost next;
   ASSERT_NE(next.Open(), nullptr);
