@@ -5,6 +5,7 @@
 
 #include "editor/editor_drawing.h"
 #include "editor/linear_gradient.h"
+#include "editor/palette.h"
 #include "graphics/gfx.h"
 
 namespace halcyra {
@@ -14,7 +15,7 @@ using plugfw::gfx::Rect;
 using plugfw::gfx::TextAlign;
 
 constexpr Rect kBackdropRect = {0.f, 0.f, 1180.f, 800.f};
-constexpr Colour kTopColour{255, 35, 35, 46};
+constexpr Colour kTopColour = BackdropColour;
 constexpr Colour kBottomColour{255, 18, 25, 29};
 constexpr int32_t kScanLineSpacing = 4;
 constexpr int32_t kBrightScanLineSpacing = 12;

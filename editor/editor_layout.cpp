@@ -142,6 +142,7 @@ EditorLayout BuildEditorLayout(IGfxEditorDelegate* plugin, IGfx* gfx) {
 
   gfx->SetHoverTracking(true);
   gfx->EnableTooltips(true);
+  gfx->SetBackdropColour(BackdropColour);
   gfx->SetScaleBounds(static_cast<float>(kMinEditorScale), static_cast<float>(kMaxEditorScale));
   gfx->AttachTextEntry();
   layout.fontLoaded = gfx->LoadFont(kEditorFontId, kEditorFontFile);

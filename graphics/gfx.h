@@ -61,6 +61,7 @@ class IGfx {
   static constexpr int32_t kNoTag = -1;
   static constexpr int32_t kArrowCursor = 0;
   static constexpr float kDefaultMinScale = 0.5f;
+  static constexpr Colour kDefaultBackdropColour = ColourDarkGray;
   static constexpr float kDefaultMaxScale = 4.f;
   // Every control rectangle grows by this many units on each side before it is collected as
   // dirty or becomes a clip, so antialiased edges are redrawn with the control.
@@ -586,6 +587,10 @@ class IGfx {
   bool TooltipsEnabled() const { return tooltips_; }
   bool HoverTracking() const { return hoverTracking_; }
   void SetHoverTracking(bool enable) { hoverTracking_ = enable; }
+  // The editor's plain background colour, for what the platform shows in the editor's place
+  // when it cannot draw it.
+  const Colour& GetBackdropColour() const { return backdropColour_; }
+  void SetBackdropColour(const Colour& colour) { backdropColour_ = colour; }
   bool StrictDrawing() const { return strictDrawing_; }
   void SetStrictDrawing(bool strict) { strictDrawing_ = strict; }
   bool MultiTouch() const { return multiTouch_; }
@@ -634,6 +639,7 @@ class IGfx {
   float minScale_ = kDefaultMinScale;
   float maxScale_ = kDefaultMaxScale;
   bool hoverTracking_ = false;
+  Colour backdropColour_ = kDefaultBackdropColour;
   bool strictDrawing_ = false;
   bool tooltips_ = false;
   bool resizing_ = false;

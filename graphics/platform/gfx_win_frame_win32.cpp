@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/resources.h"
+#include "graphics/platform/cannot_draw_notice_win32.h"
 #include "graphics/platform/gdi_present_win32.h"
 #include "graphics/platform/gfx_win_win32.h"
 #include "graphics/platform/pixel_geometry.h"
@@ -46,6 +47,8 @@ void IGfxWin::OnDisplayTick(uint32_t tick) {
   if (!staleTicks_.Admit(tick, verticalBlank_.Counter(), vsync_)) return;
   if (FinishNativeTextEntry()) return;
   if (GetCapture() == nullptr) FollowDisplayScale();
+  // The message stays as it is; only a resize or a new scale paints it again.
+  if (cannotDraw_) return;
 
   RectList dirty;
   if (!CollectDirtyRects(dirty)) return;
@@ -89,6 +92,13 @@ void IGfxWin::FollowDisplayScale() {
 }
 
 void IGfxWin::Paint() {
+  if (cannotDraw_) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window_, &paint);
+    PaintCannotDrawNotice(dc);
+    EndPaint(window_, &paint);
+    return;
+  }
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   const int kind = region != nullptr ? GetUpdateRgn(window_, region, FALSE) : ERROR;
   const std::vector<Rect> areas = UpdateAreas(region, kind, GetBackingScale());
@@ -137,7 +147,14 @@ void IGfxWin::PresentThroughGdi(HDC dc, const std::vector<Rect>& areas) {
   CopyFrameToDc(dc, covered);
 }
 
+void IGfxWin::PaintCannotDrawNotice(HDC dc) {
+  RECT client = {};
+  GetClientRect(window_, &client);
+  DrawCannotDrawNotice(dc, client, GetBackdropColour(), GetScreenScale());
+}
+
 void IGfxWin::PrintClient(HDC dc) {
+  if (dc != nullptr && cannotDraw_) PaintCannotDrawNotice(dc);
   if (dc == nullptr || !RendererReady()) return;
   ScopedGLCurrent current(glContext_);
   if (current.Current()) CopyFrameToDc(dc, PixelRect{0, 0, PixelWidth(), PixelHeight()});

@@ -152,6 +152,10 @@ LRESULT IGfxWin::OnKey(UINT message, WPARAM wParam, LPARAM lParam) {
     const bool handled = message == WM_KEYDOWN ? OnKeyDown(x, y, key) : OnKeyUp(x, y, key);
     if (handled) return 0;
   }
+  return ForwardKeyToRoot(message, wParam, lParam);
+}
+
+LRESULT IGfxWin::ForwardKeyToRoot(UINT message, WPARAM wParam, LPARAM lParam) {
   // The host or the program sees the keys the editor leaves: once, never back to itself.
   HWND self = window_;
   HWND root = GetAncestor(self, GA_ROOT);

@@ -13,6 +13,12 @@ bool IsMouseMessage(UINT message) {
          message == WM_MOUSELEAVE;
 }
 
+// What the user does to the editor, which a window that cannot draw it does not take.
+bool IsInputMessage(UINT message) {
+  return IsMouseMessage(message) || message == WM_MOUSEWHEEL || message == WM_KEYDOWN ||
+         message == WM_KEYUP || message == WM_TOUCH || message == WM_DROPFILES;
+}
+
 bool IsButtonDown(UINT message) {
   return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
 }
@@ -42,6 +48,11 @@ LRESULT IGfxWin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kTickMessage) {
     OnTickMessage(static_cast<uint32_t>(wParam));
     return 0;
+  }
+  if (cannotDraw_ && IsInputMessage(message)) {
+    // A click on controls nobody sees would change what nobody sees; keys still reach the host.
+    if (message == WM_KEYDOWN || message == WM_KEYUP) return ForwardKeyToRoot(message, wParam, lParam);
+    return DefWindowProcW(window_, message, wParam, lParam);
   }
   if (editBox_.IsOpen() && editBox_.State().PausesEditor())
     return HandleWhileEditBoxFocused(message, wParam, lParam);

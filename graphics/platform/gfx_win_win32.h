@@ -105,6 +105,9 @@ class IGfxWin final : public IGfxCanvas {
   bool PlatformSupportsTouch() const override;
   float GetPlatformWindowScale() const override { return GetScreenScale(); }
   void PlatformResize(bool parentResized) override;
+  // UI thread. Remakes the main framebuffer; the window's next paint, whenever it comes, draws the
+  // whole editor into it.
+  void ResizeDrawSurface() override;
 
   // ---- The window's own roads. UI thread. ----
 
@@ -122,6 +125,9 @@ class IGfxWin final : public IGfxCanvas {
   void PaceFramesByTimer() { vsync_ = false; }
   // UI thread. True when the window has a GL context and the renderer runs in it.
   bool RendererReady() const { return glContext_.Exists() && Canvas() != nullptr; }
+  // UI thread. True when the open window got no renderer (no OpenGL 2.0): it shows a message on the
+  // backdrop colour instead of the editor and takes no input.
+  bool CannotDraw() const { return cannotDraw_; }
   // UI thread. The native edit box of an open native text entry.
   const NativeEditBox& EditBox() const { return editBox_; }
   bool FramesPacedByVerticalBlank() const { return vsync_; }
@@ -140,6 +146,8 @@ class IGfxWin final : public IGfxCanvas {
   HWND CreateEditorWindow(HWND parent, const RECT& place);
   bool CreateGLSurface(int width, int height);
   void StartRenderer();
+  // Drops what the GL attempt left, so that the window shows the message through GDI.
+  void GiveUpDrawing();
   void StartFramePacing();
   void StopFramePacing();
 
@@ -147,6 +155,7 @@ class IGfxWin final : public IGfxCanvas {
   bool FinishNativeTextEntry();
   void FollowDisplayScale();
   void Paint();
+  void PaintCannotDrawNotice(HDC dc);
   void PrintClient(HDC dc);
   void PresentThroughGdi(HDC dc, const std::vector<Rect>& areas);
   // GL current: copies area (pixels) of the drawn frame into dc.
@@ -164,6 +173,7 @@ class IGfxWin final : public IGfxCanvas {
   void OnDoubleClick(WPARAM wParam, LPARAM lParam);
   void OnWheel(WPARAM wParam, LPARAM lParam);
   LRESULT OnKey(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT ForwardKeyToRoot(UINT message, WPARAM wParam, LPARAM lParam);
   void OnDropFiles(HDROP drop);
   void OnTouch(WPARAM wParam, LPARAM lParam);
   void TrackMouseLeave(bool hoverChanged);
@@ -185,6 +195,7 @@ class IGfxWin final : public IGfxCanvas {
   WglContext glContext_;
   GLLoader glLoader_;
   bool presentThroughGdi_;
+  bool cannotDraw_ = false;
   std::vector<uint8_t> presentPixels_;
 
   const PlatformSeam* seam_;

@@ -43,6 +43,21 @@ HINSTANCE ModuleOfThisCode() {
   return module;
 }
 
+// A display whose driver offers no OpenGL 2.0: none of the renderer's entry points are there.
+const char* LoadWithoutOpenGL2(GLFunctions& table) {
+  table = GLFunctions{};
+  return "glCreateShader";
+}
+
+// The system's loader; tests make the window meet a display without OpenGL 2.0 by setting
+// PLUGFW_TEST_NO_OPENGL2 to "1".
+IGfxWin::GLLoader SystemGLLoader() {
+  wchar_t value[2] = {};
+  const bool withoutGL2 =
+      GetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", value, 2) == 1 && value[0] == L'1';
+  return withoutGL2 ? &LoadWithoutOpenGL2 : &LoadGLFunctionsFromWGL;
+}
+
 bool DigitizerReady() { return (GetSystemMetrics(SM_DIGITIZER) & kDigitizerReady) != 0; }
 
 int RectWidth(const RECT& r) { return r.right - r.left; }
@@ -73,7 +88,7 @@ void GrowWindow(HWND window, int dw, int dh) {
 IGfxWin::IGfxWin(IGfxEditorDelegate& delegate, int32_t width, int32_t height, int32_t fps, float scale)
     : IGfxCanvas(delegate, width, height, fps, scale),
       module_(ModuleOfThisCode()),
-      glLoader_(&LoadGLFunctionsFromWGL),
+      glLoader_(SystemGLLoader()),
       presentThroughGdi_(PresentsThroughGdi()),
       seam_(&SystemPlatformSeam()),
       vsync_(SystemHasVerticalBlankWait()) {
@@ -113,10 +128,12 @@ void* IGfxWin::OpenPlatformWindow(void* parentHandle) {
   DragAcceptFiles(window_, TRUE);
 
   if (CreateGLSurface(RectWidth(place), RectHeight(place)) && glContext_.Create(glSurface_)) StartRenderer();
+  cannotDraw_ = !RendererReady();
+  if (cannotDraw_) GiveUpDrawing();
   // Also makes the renderer's drawing surface for the new context.
   SetScreenScale(scale);
   GetDelegate()->LayoutUI(this);
-  if (DigitizerReady()) touchRegistered_ = RegisterTouchWindow(window_, 0) != FALSE;
+  if (DigitizerReady() && !cannotDraw_) touchRegistered_ = RegisterTouchWindow(window_, 0) != FALSE;
   SetAllControlsDirty();
   if (TooltipsEnabled()) CreateTooltips();
   StartFramePacing();
@@ -155,6 +172,14 @@ void IGfxWin::StartRenderer() {
   CreateRendererContext();
 }
 
+void IGfxWin::GiveUpDrawing() {
+  glContext_.Destroy();
+  if (glSurface_ != nullptr && glSurface_ != window_) DestroyWindow(glSurface_);
+  glSurface_ = nullptr;
+  DragAcceptFiles(window_, FALSE);
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
 void IGfxWin::StartFramePacing() {
   staleTicks_ = StaleTickFilter();
   if (vsync_ && verticalBlank_.Start(window_, kTickMessage)) return;
@@ -179,6 +204,7 @@ void IGfxWin::ClosePlatformWindow() {
   if (touchRegistered_) UnregisterTouchWindow(window_);
   touchRegistered_ = false;
   touches_ = TouchTracker();
+  cannotDraw_ = false;
   HWND window = window_;
   // Forgotten first: messages that destroying sends find no editor behind the window.
   window_ = nullptr;
@@ -213,6 +239,14 @@ void IGfxWin::PlatformResize(bool parentResized) {
   if (parentResized) return;
   GrowWindow(parent, dw, dh);
   GrowWindow(grandparent, dw, dh);
+}
+
+void IGfxWin::ResizeDrawSurface() {
+  IGfxCanvas::ResizeDrawSurface();
+  // The fresh surface holds nothing yet. A host may repaint the moment it has sized its window,
+  // before the next tick; that paint would draw only the strips the resize uncovered, and show
+  // the rest black or at the old zoom.
+  if (window_ != nullptr && !InFrame()) InvalidateRect(window_, nullptr, FALSE);
 }
 
 }  // namespace plugfw::gfx

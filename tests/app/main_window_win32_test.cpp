@@ -2,7 +2,8 @@
 // in it: its client area, which follows the editor's own resizes and, sized by a user, is
 // filled by the editor as shown on the screen; keys through the program's
 // loop to the editor; menu and accelerators, the commands, the command-line screenshot, its end,
-// a window that cannot be made; the message loop's dialog lookup and the single-instance rule.
+// a window that cannot be made, a display without OpenGL 2.0; the message loop's dialog lookup
+// and the single-instance rule.
 
 #include <windows.h>
 
@@ -22,9 +23,10 @@
 #include "core/resources.h"
 #include "effect/halcyra.h"
 #include "graphics/gfx.h"
+#include "graphics/platform/gfx_win_win32.h"
 #include "resources/resource_ids.h"
 #include "tests/app/fake_host_environment.h"
-#include "tests/graphics/platform/shown_pixels_win32.h"
+#include "tests/graphics/platform/cannot_draw_notice_expectations_win32.h"
 
 namespace plugfw {
 
@@ -531,6 +533,34 @@ TEST_F(MainWindowTest, AWindowThatCannotBeMadeLeavesNoWindow) {
   EXPECT_EQ(CreateMainWindow(GetModuleHandleW(nullptr), {}), nullptr);
   EXPECT_EQ(MainWindowHandle(), nullptr);
   EXPECT_EQ(FindMainWindowOfRunningInstance(kMainWindowTitle), nullptr);
+}
+
+// On a display without OpenGL 2.0 the main window shows the editor's message on the backdrop's
+// colour over its whole client area, and a click on a knob's value box opens no value entry.
+TEST_F(MainWindowTest, WithoutOpenGL2TheWindowSaysSoAndOpensNoValueEntry) {
+  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", L"1");
+  HWND window = Open();
+  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", nullptr);
+  ASSERT_NE(window, nullptr);
+  HWND editor = EditorOf(window);
+  ASSERT_NE(editor, nullptr);
+  auto* graphics = dynamic_cast<gfx::IGfxWin*>(EditorGraphics());
+  ASSERT_NE(graphics, nullptr);
+  EXPECT_TRUE(graphics->CannotDraw());
+  EXPECT_EQ(ClientOf(window), WindowSizeOf(editor));
+  RunProgramLoopFor(window, 300);
+  // The top of the backdrop's shading.
+  gfx::test::ExpectCannotDrawNotice(editor, gfx::Colour(255, 35, 35, 46));
+
+  // The RATE knob's value box.
+  POINT valueBox = {130, 490};
+  MapWindowPoints(editor, nullptr, &valueBox, 1);
+  SetCursorPos(valueBox.x, valueBox.y);
+  const LPARAM place = MAKELPARAM(130, 490);
+  PostMessageW(editor, WM_LBUTTONDOWN, MK_LBUTTON, place);
+  PostMessageW(editor, WM_LBUTTONUP, 0, place);
+  RunProgramLoopFor(window, 300);
+  EXPECT_EQ(graphics->GetControlInTextEntry(), nullptr);
 }
 
 HWND MakeDialogClassWindow(HWND parent, DWORD style, const wchar_t* title = L"") {

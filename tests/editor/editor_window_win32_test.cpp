@@ -1,7 +1,7 @@
 // The plug-in's own editor in the editor window under Wine, opened through the factory and the
 // layout its constructor installs, with the logo and the font embedded in this program as in
-// the deliverables: what the factory makes, that the font and the logo load, and the editor's
-// pixels as the GL framebuffer holds them.
+// the deliverables: what the factory makes, that the font and the logo load, the editor's
+// pixels as the GL framebuffer holds them, and the window on a display without OpenGL 2.0.
 
 #include <windows.h>
 
@@ -19,6 +19,7 @@
 #include "graphics/renderer/gl_functions.h"
 #include "graphics/text_style.h"
 #include "tests/core/message_pump.h"
+#include "tests/graphics/platform/cannot_draw_notice_expectations_win32.h"
 
 namespace halcyra::test {
 namespace {
@@ -80,8 +81,8 @@ class EditorWindowTest : public ::testing::Test {
     const int height = bottom - top;
     std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
     gfx_->MakeGLContextCurrent();
-    gfx_->GL().ReadPixels(left, Halcyra::kEditorHeight - bottom, width, height, plugfw::gfx::GL_RGBA,
-                          plugfw::gfx::GL_UNSIGNED_BYTE, rows.data());
+    gfx_->GL().ReadPixels(left, Halcyra::kEditorHeight - bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                          rows.data());
     gfx_->ReleaseGLContext();
     // GL reads bottom-up.
     std::vector<uint8_t> topDown(rows.size());
@@ -145,6 +146,31 @@ TEST_F(EditorWindowTest, TheFramebufferShowsTheBackdropTheTitleAndAKnob) {
   EXPECT_TRUE(Near(Colour(255, 47, 60, 66), PixelAt(130, 448), 6));
   // Its value box shows "0.35 Hz" in paper colour.
   EXPECT_GT(LightPixelsIn(70, 482, 190, 502), 30);
+}
+
+// On a display without OpenGL 2.0 the editor's window says so on the backdrop's colour, and a
+// press on the RATE knob's value box opens no value entry that nobody could see.
+TEST(EditorWindowWithoutOpenGL2, SaysSoOnTheBackdropAndOpensNoValueEntry) {
+  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", L"1");
+  std::unique_ptr<Halcyra> plugin = CreatePluginInstance({});
+  ASSERT_NE(plugin, nullptr);
+  auto* window = static_cast<HWND>(plugin->OpenEditorWindow(TestParent()));
+  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", nullptr);
+  ASSERT_NE(window, nullptr) << "the window opens all the same";
+  auto* gfx = dynamic_cast<IGfxWin*>(plugin->GetUI());
+  ASSERT_NE(gfx, nullptr);
+  EXPECT_TRUE(gfx->CannotDraw());
+  plugfw::test::PumpMessagesFor(100);
+  // The top of the backdrop's shading.
+  plugfw::gfx::test::ExpectCannotDrawNotice(window, Colour(255, 35, 35, 46));
+
+  const LPARAM valueBox = MAKELPARAM(130, 490);
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, valueBox);
+  SendMessageW(window, WM_LBUTTONUP, 0, valueBox);
+  plugfw::test::PumpMessagesFor(100);
+  EXPECT_EQ(gfx->GetControlInTextEntry(), nullptr);
+  plugin->CloseEditorWindow();
+  plugfw::test::DispatchPending();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The open editor through the module as a musician and a host use it: a knob dragged with the
 // mouse and turned with the host's keys, a menu choice through the native popup menu, the state
-// read and restored while the editor shows it, and processing that goes on while the editor
-// holds the UI thread.
+// read and restored while the editor shows it, processing that goes on while the editor holds
+// the UI thread, and an editor on a display without OpenGL 2.0 that takes none of it.
 
 #include <windows.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/core/message_pump.h"
+#include "tests/graphics/platform/cannot_draw_notice_expectations_win32.h"
 #include "tests/vst3/editor_host.h"
 
 namespace halcyra_test {
@@ -27,6 +28,8 @@ constexpr Vst::ParamID kStructure = 4;
 // The RATE knob's body, and its value arc at +60 degrees (lit above 0.717 of the travel).
 constexpr POINT kRateKnob = {130, 430};
 constexpr POINT kRateArcAt60 = {158, 431};
+// The RATE knob's value box.
+constexpr POINT kRateValueBox = {130, 490};
 // The structure menu's box.
 constexpr POINT kStructureMenu = {198, 124};
 // A wide knob's drag travel: its 117 units of height times the gearing of 4.
@@ -196,6 +199,35 @@ TEST_F(EditorInput, ProcessingGoesOnWhileTheEditorHoldsTheUIThread) {
   EXPECT_TRUE(AudioInsideMenu::finite.load());
   EXPECT_GT(AudioInsideMenu::energy, 1.0) << "the tone came through";
   plugin_->Stop();
+}
+
+using EditorWithoutOpenGL2 = ModuleEditorTest;
+
+// On a display without OpenGL 2.0 the view still opens in the host's window and says why it shows
+// no editor; a drag on a knob, or a press on its value box and a value typed with Enter, change
+// nothing the musician cannot see.
+TEST_F(EditorWithoutOpenGL2, TheViewSaysSoAndChangesNothing) {
+  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", L"1");
+  view_ = CreateView();
+  editor_ = Attach(view_);
+  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", nullptr);
+  ASSERT_NE(editor_, nullptr);
+  plugfw::test::PumpMessagesFor(100);
+  // The top of the backdrop's shading.
+  plugfw::gfx::test::ExpectCannotDrawNotice(editor_, plugfw::gfx::Colour(255, 35, 35, 46));
+
+  const size_t editsBefore = handler_.Edits().size();
+  SendPress(editor_, kRateKnob.x, kRateKnob.y);
+  SendDrag(editor_, kRateKnob.x, kRateKnob.y - 58);
+  SendRelease(editor_, kRateKnob.x, kRateKnob.y - 58);
+  SendPress(editor_, kRateValueBox.x, kRateValueBox.y);
+  SendRelease(editor_, kRateValueBox.x, kRateValueBox.y);
+  for (const WPARAM key : {WPARAM{'2'}, WPARAM{VK_RETURN}}) {
+    SendMessageW(editor_, WM_KEYDOWN, key, 1);
+    SendMessageW(editor_, WM_KEYUP, key, 0xC0000001);
+  }
+  plugfw::test::PumpMessagesFor(200);
+  EXPECT_EQ(handler_.Edits().size(), editsBefore);
 }
 
 }  // namespace

@@ -272,7 +272,9 @@ TEST_F(EditorView, TwentyOpeningsAndClosingsLeaveNothingBehind) {
     ASSERT_NE(view, nullptr);
     HWND editor = Attach(view);
     ASSERT_NE(editor, nullptr);
-    plugfw::test::PumpMessagesFor(60);  // a frame or two
+    // Measured once drawn: before its first frame an editor has yet to make most of its GL
+    // objects, and the measure would swing with the machine's load.
+    ASSERT_TRUE(WaitUntilPainted(editor, printed_));
     const double opened = CommittedBytes();
     CloseView(view);
     EXPECT_EQ(EditorChildWindow(), nullptr);
@@ -284,16 +286,17 @@ TEST_F(EditorView, TwentyOpeningsAndClosingsLeaveNothingBehind) {
   info.cbSize = sizeof(info);
   EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(L"HALCYRA.vst3"), L"PlugFwWndClass", &info))
       << "the last window took its class with it";
-  // An open editor with its renderer and some 300 controls holds several MB here. Each of the
-  // thirteen openings between the early and the late closings keeps less than a quarter of one:
-  // an editor, or a large part of one, left behind each time would be far more. Wine itself keeps
-  // some 300 to 450 KB of every font installed from memory and removed again, which each opening
-  // does once; the heap adds noise, which medians of five take out.
+  // An open editor with its renderer and some 300 controls holds several MB here. Wine itself
+  // keeps some 300 to 450 KB of every font installed from memory and removed again, which each
+  // opening does once; each of the thirteen openings between the early and the late closings
+  // keeps less than 1 MB, a little above that. The editor's main framebuffer alone, left behind
+  // each time, would be 3.6 MB. The heap adds noise, which medians of five take out.
+  constexpr double kMostKeptPerOpening = 1.0 * 1024 * 1024;
   const double oneEditor = Median(open);
   const double early = Median({closed.begin() + 2, closed.begin() + 7});
   const double late = Median({closed.end() - 5, closed.end()});
   ASSERT_GT(oneEditor, 4.0 * 1024 * 1024) << "the measure sees an editor at all";
-  EXPECT_LT((late - early) / 13, oneEditor / 4) << "kept by each opening";
+  EXPECT_LT((late - early) / 13, kMostKeptPerOpening) << "kept by each opening";
 }
 
 TEST_F(EditorView, ASecondViewIsRefusedWhileTheFirstShowsTheEditor) {

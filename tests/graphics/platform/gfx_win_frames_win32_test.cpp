@@ -1,7 +1,7 @@
 // The editor window's frames under Wine, on either road (ShownPixels): what a paint leaves in the
 // window's framebuffer, what is shown (the X screen on Wine's road, a person's view, not only the
 // GL read-back), printing the window, that only what was dirtied is drawn again, and that a resized
-// editor shows all of itself.
+// editor shows all of itself, from the first paint after the resize on.
 
 #include <windows.h>
 
@@ -106,6 +106,36 @@ TEST_F(EditorFrames, OnlyWhatWasDirtiedIsDrawnAgainAndTheRestStays) {
   EXPECT_TRUE(SameColour(test::kRed, shown.At(70, 50)));
 }
 
+// Pixels no part of the test editor has: its darkest colour is the grey background.
+int NearBlackPixels(const test::ShownPixels& shown) {
+  int count = 0;
+  for (int y = 0; y < shown.Height(); ++y) {
+    for (int x = 0; x < shown.Width(); ++x) {
+      const Colour c = shown.At(x, y);
+      count += c.red < 20 && c.green < 20 && c.blue < 20;
+    }
+  }
+  return count;
+}
+
+// The whole test editor at scale: the window its size, each probe's colour at its scaled place,
+// the editor's own background in its last pixels (nothing cut off) and nothing near-black.
+void ExpectWholeEditorAt(float scale, const test::ShownPixels& shown) {
+  const auto pixels = [scale](float units) { return static_cast<int>(units * scale); };
+  ASSERT_EQ(shown.Width(), pixels(test::kEditorWidth));
+  ASSERT_EQ(shown.Height(), pixels(test::kEditorHeight));
+  for (const Probe& probe : kProbes) {
+    EXPECT_TRUE(SameColour(probe.colour, shown.At(pixels(probe.x), pixels(probe.y))))
+        << probe.x << ", " << probe.y;
+  }
+  const int right = shown.Width() - 1;
+  const int bottom = shown.Height() - 1;
+  EXPECT_TRUE(SameColour(test::kBackground, shown.At(right, bottom)));
+  EXPECT_TRUE(SameColour(test::kBackground, shown.At(right, 0)));
+  EXPECT_TRUE(SameColour(test::kBackground, shown.At(0, bottom)));
+  EXPECT_EQ(NearBlackPixels(shown), 0);
+}
+
 TEST_F(EditorFrames, AResizedEditorShowsAllOfItselfAtEachSize) {
   for (const float scale : {2.f, 1.f, 1.5f}) {
     SCOPED_TRACE(scale);
@@ -114,19 +144,23 @@ TEST_F(EditorFrames, AResizedEditorShowsAllOfItselfAtEachSize) {
     test::PumpMessagesFor(100);
     test::ShownPixels shown;
     ASSERT_TRUE(shown.Capture(window_));
-    const auto pixels = [scale](float units) { return static_cast<int>(units * scale); };
-    ASSERT_EQ(shown.Width(), pixels(test::kEditorWidth));
-    ASSERT_EQ(shown.Height(), pixels(test::kEditorHeight));
-    for (const Probe& probe : kProbes) {
-      EXPECT_TRUE(SameColour(probe.colour, shown.At(pixels(probe.x), pixels(probe.y))))
-          << probe.x << ", " << probe.y;
-    }
-    // The editor's own background in its last pixels: nothing of it is cut off or left black.
-    const int right = shown.Width() - 1;
-    const int bottom = shown.Height() - 1;
-    EXPECT_TRUE(SameColour(test::kBackground, shown.At(right, bottom)));
-    EXPECT_TRUE(SameColour(test::kBackground, shown.At(right, 0)));
-    EXPECT_TRUE(SameColour(test::kBackground, shown.At(0, bottom)));
+    ExpectWholeEditorAt(scale, shown);
+  }
+}
+
+// A host that repaints its window at once after sizing it (RedrawWindow with RDW_UPDATENOW and
+// RDW_ALLCHILDREN), before any frame tick: that first paint shows the whole editor at its new
+// zoom, not the strips the resize uncovered beside black or the old zoom's picture.
+TEST_F(EditorFrames, TheFirstPaintAfterTheHostResizesShowsTheWholeEditorAtItsNewZoom) {
+  for (const float scale : {2.f, 1.f, 1.5f}) {  // grows, shrinks, grows
+    SCOPED_TRACE(scale);
+    host_.Gfx()->ResizeEditor(test::kEditorWidth, test::kEditorHeight, scale, false);
+    RedrawWindow(host_.Parent(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    test::ShownPixels shown;
+    ASSERT_TRUE(shown.CaptureAsPainted(window_));
+    ExpectWholeEditorAt(scale, shown);
+    // The frame ticks the resize dirtied come after this paint; the next step starts from them.
+    ASSERT_TRUE(host_.WaitForTicks(2));
   }
 }
 

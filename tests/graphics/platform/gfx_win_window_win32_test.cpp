@@ -1,6 +1,6 @@
 // The editor window's life under Wine: the child window it opens, reopening in place, closing
-// twice, two editors at once, a window or GL that cannot be had, a GL context that cannot be
-// made current, and the frame ticks.
+// twice, two editors at once, a window or GL that cannot be had (the window then says so), a GL context that
+// cannot be made current, and the frame ticks.
 
 #include <windows.h>
 
@@ -16,6 +16,7 @@
 
 #include "graphics/platform/window_class_win32.h"
 #include "graphics/renderer/gl_functions.h"
+#include "tests/graphics/platform/cannot_draw_notice_expectations_win32.h"
 #include "tests/graphics/platform/editor_window_fixture_win32.h"
 #include "tests/graphics/renderer/gl_table_doubles.h"
 
@@ -221,23 +222,52 @@ const char* LoadGLWithoutFramebuffers(GLFunctions& table) {
   return test::LoadGLFunctionsFrom(table, table, "glGenFramebuffers");
 }
 
-TEST(EditorWindow, AMissingGLFunctionGivesAWindowThatPaintsNothingAndDoesNotCrash) {
-  EditorHost host(&LoadGLWithoutFramebuffers);
-  HWND window = host.Open();
-  ASSERT_NE(window, nullptr);
-  EXPECT_FALSE(host.Gfx()->RendererReady());
-  InvalidateRect(window, nullptr, FALSE);
-  UpdateWindow(window);
-  ASSERT_TRUE(host.WaitForTicks(3)) << "ticks go on";
-  host.Red()->SetDirty(false);
-  ASSERT_TRUE(host.WaitForTicks(2));
-  SendMessageW(window, WM_PRINTCLIENT, 0, PRF_CLIENT);
-  RECT update;
-  EXPECT_FALSE(GetUpdateRect(window, &update, FALSE)) << "paints validate the window";
-  host.Close();
+// Without OpenGL 2.0 - a driver that offers none of it, or one that lacks a function the renderer
+// needs - the window opens all the same and says why it shows no editor, on the editor's backdrop;
+// a click or a key reaches no control, so no value entry opens unseen.
+TEST(EditorWindow, WithoutOpenGL2TheWindowSaysSoOnTheBackdropAndTakesNoInput) {
+  struct Case {
+    const char* what;
+    bool displayWithoutGL2;
+    IGfxWin::GLLoader loader;
+  };
+  const Case cases[] = {{"a display without OpenGL 2.0", true, nullptr},
+                        {"a driver without framebuffer objects", false, &LoadGLWithoutFramebuffers}};
+  const Colour backdrop(255, 30, 60, 90);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.displayWithoutGL2) SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", L"1");
+    EditorHost host(c.loader);
+    HWND window = host.Open();
+    SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(host.Gfx()->RendererReady());
+    EXPECT_TRUE(host.Gfx()->CannotDraw());
+    host.Gfx()->SetBackdropColour(backdrop);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    test::ExpectCannotDrawNotice(window, backdrop);
+
+    const LPARAM onRed = MAKELPARAM(70, 50);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, onRed);
+    SendMessageW(window, WM_LBUTTONUP, 0, onRed);
+    SendMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, onRed);
+    SendMessageW(window, WM_MOUSEMOVE, 0, onRed);
+    SendMessageW(window, WM_KEYDOWN, VK_RETURN, 1);
+    SendMessageW(window, WM_KEYUP, VK_RETURN, 0xC0000001);
+    test::PumpMessagesFor(100);
+    EXPECT_TRUE(host.Red()->events.empty());
+    EXPECT_TRUE(host.Background()->events.empty());
+    EXPECT_EQ(host.Gfx()->GetControlInTextEntry(), nullptr);
+
+    // Sized anew, it says so at the new size.
+    host.Gfx()->ResizeEditor(test::kEditorWidth, test::kEditorHeight, 2.f, false);
+    RedrawWindow(host.Parent(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    test::ExpectCannotDrawNotice(window, backdrop);
+  }
   EditorHost next;
   ASSERT_NE(next.Open(), nullptr);
   EXPECT_TRUE(next.Gfx()->RendererReady()) << "the next editor loads the whole table again";
+  EXPECT_FALSE(next.Gfx()->CannotDraw());
 }
 
 // Opaque colours match within a step of rounding.

@@ -34,7 +34,25 @@ class ShownPixels {
     GetClientRect(window, &client);
     width_ = client.right;
     height_ = client.bottom;
-    return OnWindowsRoad() ? ReadFramebuffer(window) : ReadScreen(window);
+    return OnWindowsRoad() ? ReadFramebuffer(window, true) : ReadScreen(window);
+  }
+
+  // Reads the client area of window as the paints so far left it, painting nothing and
+  // dispatching no message, so a paint that drew only part of the editor shows as it did: on
+  // Wine's road the window's own pixels, which Wine hands to the X server as they are; on the
+  // road Windows takes its GL framebuffer.
+  bool CaptureAsPainted(HWND window) {
+    RECT client = {};
+    GetClientRect(window, &client);
+    width_ = client.right;
+    height_ = client.bottom;
+    if (OnWindowsRoad()) return ReadFramebuffer(window, false);
+    HDC dc = GetDC(window);
+    const bool read = dc != nullptr && ReadDc(dc, [&](HDC memory) {
+                        return BitBlt(memory, 0, 0, width_, height_, dc, 0, 0, SRCCOPY) != FALSE;
+                      });
+    if (dc != nullptr) ReleaseDC(window, dc);
+    return read;
   }
 
   // Reads the client area of window as the window prints itself (WM_PRINT): the editor copies
@@ -44,33 +62,13 @@ class ShownPixels {
     GetClientRect(window, &client);
     width_ = client.right;
     height_ = client.bottom;
-    if (width_ <= 0 || height_ <= 0) return false;
     HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-    GdiFlush();
-    pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
-    const auto* source = static_cast<const uint8_t*>(bits);
-    for (size_t i = 0; bits != nullptr && i < pixels_.size(); i += 4) {
-      pixels_[i] = source[i + 2];  // blue, green, red, x in the DIB
-      pixels_[i + 1] = source[i + 1];
-      pixels_[i + 2] = source[i];
-    }
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    const bool read = ReadDc(screen, [&](HDC memory) {
+      SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+      return true;
+    });
     ReleaseDC(nullptr, screen);
-    return bits != nullptr;
+    return read;
   }
 
   int32_t Width() const { return width_; }
@@ -84,6 +82,37 @@ class ShownPixels {
   }
 
  private:
+  // Pixels that draw(memory) puts into a memory device context compatible with dc, of the
+  // client area's size.
+  template <typename Draw>
+  bool ReadDc(HDC dc, Draw draw) {
+    if (width_ <= 0 || height_ <= 0 || dc == nullptr) return false;
+    HDC memory = CreateCompatibleDC(dc);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    const bool drawn = bits != nullptr && draw(memory);
+    GdiFlush();
+    pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+    const auto* source = static_cast<const uint8_t*>(bits);
+    for (size_t i = 0; drawn && i < pixels_.size(); i += 4) {
+      pixels_[i] = source[i + 2];  // blue, green, red, x in the DIB
+      pixels_[i + 1] = source[i + 1];
+      pixels_[i + 2] = source[i];
+    }
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return drawn;
+  }
+
   bool ReadScreen(HWND window) {
     XScreen screen;
     if (!screen.Capture()) return false;
@@ -103,10 +132,12 @@ class ShownPixels {
   }
 
   // SwapBuffers may exchange the buffers, leaving the frame before the last one in the back
-  // buffer, so the whole window is painted twice first and both hold the frame shown; it is
-  // read through a context of the test's own, which leaves the editor's context alone.
-  bool ReadFramebuffer(HWND window) {
-    for (int paint = 0; paint < 2; ++paint)
+  // buffer, so when asked to repaint the whole window is painted twice first and both hold the
+  // frame shown. Without the repaint the back buffer is read as the last paint left it: Wine
+  // draws a child window's GL offscreen, and its swap copies. It is read through a context of
+  // the test's own, which leaves the editor's context alone.
+  bool ReadFramebuffer(HWND window, bool repaint) {
+    for (int paint = 0; repaint && paint < 2; ++paint)
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     HDC dc = GetDC(window);
     HGLRC context = dc != nullptr ? wglCreateContext(dc) : nullptr;
