@@ -11,6 +11,8 @@ HALCYRA_INLINE Quad PolynomialTanh(Quad x) { return Tanh(x); }
 
 // The fast path: the polynomials of lane_math.inl on all four lanes at once.
 struct FastLaneMath {
+  // Whether reads whose share is exactly 0 may be left out (the reference path makes them all).
+  static constexpr bool kSkipsZeroShares = true;
   static Quad Sin(Quad turns) { return PolynomialSinTurns(turns); }
   // Lanes that hold one value per voice (a, a, b, b).
   static Quad SinPerVoice(Quad turns) { return PolynomialSinTurns(turns); }
@@ -22,6 +24,7 @@ struct FastLaneMath {
 // The reference path: the library's functions, lane by lane (once per voice where the lanes of a
 // voice hold the same value).
 struct ExactLaneMath {
+  static constexpr bool kSkipsZeroShares = false;
   template <typename Function>
   static Quad EachLane(Quad x, Function f) {
     double lanes[4];
@@ -230,7 +233,15 @@ class VoicePairRender {
   HALCYRA_INLINE Read Render(Structure structure) {
     if (structure == Structure::kMicroPitch) return RenderMicroPitch();
     const Quad d = ClampedDelayLanes(MulAdd(Modulation(structure), depth_, center_), in_.sampleRate);
-    Read read = ReadStructure(structure, d);
+    // With both voices' heads fully blended in, the structure's own reading (finite: the lines
+    // hold sanitised samples) enters × 0. The heads' reading + that ±0 is the heads' reading but
+    // for the sign of a zero, and the sum over the structures, which starts at +0, absorbs it.
+    if (Math::kSkipsZeroShares && headsAlone_) {
+      Read read = ReadStructure(structure, d, false);
+      read.sample = HeadsReading(d);
+      return read;
+    }
+    Read read = ReadStructure(structure, d, true);
     read.sample = ApplyDetuneHeads(read.sample, d);
     return read;
   }
@@ -302,8 +313,8 @@ class VoicePairRender {
     return m + drift_;
   }
 
-  // A structure's reading at the delay its modulation gave.
-  HALCYRA_INLINE Read ReadStructure(Structure structure, Quad d) const {
+  // A structure's reading at the delay its modulation gave; without `readLines` only its delay.
+  HALCYRA_INLINE Read ReadStructure(Structure structure, Quad d, bool readLines) const {
     using namespace voicing;
     const double fs = in_.sampleRate;
     const double w = in_.weights->interpolation;
@@ -316,10 +327,12 @@ class VoicePairRender {
         const Quad bandM =
             Math::Sin(VoiceTurns([rate](double phase, int) { return rate * phase; }, kMultiBandRightOffset));
         const Quad di = ClampedDelayLanes(MulAdd(bandM * kMultiBandDepth[band], depth_, center_), fs);
-        read.sample += ReadLines(lines[kLowBandLine + band], di, w);
+        if (readLines) read.sample += ReadLines(lines[kLowBandLine + band], di, w);
         delaySum += di;
       }
       read.delayMs = delaySum * (in_.msPerSample / 3.0);
+    } else if (!readLines) {
+      return read;
     } else if (structure == Structure::kAnalogBbd) {
       const Quad x = ReadLines(lines[kCompandedLine], d, w);
       read.sample = Select(x < Quad(), -x * x, x * x);
@@ -340,7 +353,9 @@ class VoicePairRender {
     auto blend = [](bool audible, double cents) {
       return audible ? std::min(std::fabs(cents) / voicing::kDetuneFullBlendCents, 1.0) : 0.0;
     };
-    headBlend_ = Quad::Voices(blend(audibleA, centsA), blend(audibleB, centsB));
+    const double blendA = blend(audibleA, centsA), blendB = blend(audibleB, centsB);
+    headsAlone_ = blendA == 1.0 && blendB == 1.0;
+    headBlend_ = Quad::Voices(blendA, blendB);
     const Quad ramp = Quad::Voices(in_.state->ramp[a_], in_.state->ramp[b_]);
     const Quad sine = Math::SinHalfTurnsPerVoice(ramp);
     headCrossfade_ = sine * sine;
@@ -353,13 +368,17 @@ class VoicePairRender {
   // shift by the detune ratio, blended in proportionally below 10 cents.
   HALCYRA_INLINE Quad ApplyDetuneHeads(Quad sample, Quad delay) const {
     if (!headsAudible_) return sample;
+    return headBlend_ * HeadsReading(delay) + (1.0 - headBlend_) * sample;
+  }
+
+  // The two heads' crossfaded reading around a structure's delay.
+  HALCYRA_INLINE Quad HeadsReading(Quad delay) const {
     const Quad d1 = ClampedReadLanes(head1_ + delay, in_.sampleRate);
     const Quad d2 = ClampedReadLanes(head2_ + delay, in_.sampleRate);
     const double w = in_.weights->interpolation;
     const DelayLine(&main)[2] = (*in_.lines)[kMainLine];
     const Quad x = headCrossfade_;
-    const Quad shifted = (1.0 - x) * ReadLines(main, d2, w) + x * ReadLines(main, d1, w);
-    return headBlend_ * shifted + (1.0 - headBlend_) * sample;
+    return (1.0 - x) * ReadLines(main, d2, w) + x * ReadLines(main, d1, w);
   }
 
   HALCYRA_INLINE Read RenderMicroPitch() const {
@@ -397,6 +416,7 @@ class VoicePairRender {
   Quad baseWave_;
   bool baseWaveReady_ = false;
   bool headsAudible_ = false;
+  bool headsAlone_ = false;  // both voices' heads blended in fully
   Quad headBlend_, headCrossfade_, head1_, head2_;
 };
 

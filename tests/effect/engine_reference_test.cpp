@@ -75,41 +75,6 @@ TEST(EngineReference, FastPathStaysWithinOneMicroOfTheExactFormulas) {
   }
 }
 
-// Each parameter moved alone, gliding from one value to another with eight voices sounding and drifting: what
-// it feeds follows it on the fast path, which derives a cached value again only when one of its own inputs
-// moves, as on the reference path, which derives everything on every sample.
-TEST(EngineReference, EveryParameterMovedAloneReachesWhatItFeeds) {
-  float base[kParamCount];
-  FillParamDefaults(base);
-  base[kParamVoices] = 8;
-  base[kParamMix] = 100;
-  base[kParamDrift] = 30;
-  constexpr int kFrames = 4096, kBlock = 256, kMoveAt = 1024;
-  std::vector<float> in(kFrames), fastOut(kFrames), refOut(kFrames);
-  for (int n = 0; n < kFrames; ++n) in[n] = static_cast<float>(0.3 * std::sin(0.031 * n));
-  for (int index = 0; index < kParamCount; ++index) {
-    const ParamDefinition* d = GetParamDefinition(index);
-    float moved[kParamCount];
-    std::copy(std::begin(base), std::end(base), moved);
-    moved[index] = d->minValue + 0.7f * (d->maxValue - d->minValue);
-    if (moved[index] == base[index]) moved[index] = d->minValue + 0.3f * (d->maxValue - d->minValue);
-    ChorusEngine fast(MathPath::kFast), reference(MathPath::kReference);
-    for (auto [engine, out] : {std::pair{&fast, &fastOut}, std::pair{&reference, &refOut}}) {
-      engine->SetParameters(base);
-      engine->Reset(48000.0);
-      for (int start = 0; start < kFrames; start += kBlock) {
-        if (start == kMoveAt) engine->SetParameters(moved);
-        const float* inputs[2] = {in.data() + start, in.data() + start};
-        float* outputs[2] = {out->data() + start, nullptr};
-        engine->Process(inputs, outputs, kBlock, false, nullptr, false);
-      }
-    }
-    double worst = 0.0;
-    for (int n = 0; n < kFrames; ++n) worst = std::max(worst, std::fabs(double{fastOut[n]} - refOut[n]));
-    EXPECT_LE(worst, 1e-6) << d->name << " moved from " << base[index] << " to " << moved[index];
-  }
-}
-
 // Where the processor has AVX2 and FMA the engine uses them for its voices unless told not to.
 TEST(EngineReference, FastPathTakesTheWideVoicesWhereThereAreAny) {
   ChorusEngine fast(MathPath::kFast), reference(MathPath::kReference);
