@@ -18,6 +18,7 @@ enum EngineFeed : ParamFeeds {
   kFeedsCoefficients = 1,  // UpdateCoefficients
   kFeedsVoiceLayout = 2,   // the voices' activity, layout and cycle steps
   kFeedsClocks = 4,        // UpdateClockSteps
+  kFeedsDetector = 8,      // the detector's depth, rate and duck
 };
 
 struct EngineFeeds {
@@ -34,6 +35,10 @@ struct EngineFeeds {
       feeds[p] |= kFeedsVoiceLayout;
     for (int p = kGlobalParamCount; p < kParamCount; ++p) feeds[p] |= kFeedsVoiceLayout;
     for (int p : {kParamDriftRate, kParamTempoFallback}) feeds[p] |= kFeedsClocks;
+    for (int p : {kParamDepth, kParamRate, kParamSync, kParamDivision, kParamTempoFallback,
+                  kParamEnvelopeDepth, kParamEnvelopeRate, kParamEnvelopeThreshold, kParamEnvelopeDetector,
+                  kParamDuck, kParamDuckThreshold})
+      feeds[p] |= kFeedsDetector;
   }
 };
 
@@ -125,6 +130,7 @@ void ChorusEngine::FollowParameters(ParamSmoother::Change change) {
   if (feeds & kFeedsCoefficients) coefficientsDirty_ = true;
   if (feeds & kFeedsVoiceLayout) voices_.ParamsChanged();
   if (feeds & kFeedsClocks) UpdateClockSteps();
+  if (feeds & kFeedsDetector) detector_.InputsMoved();
   if ((change & ParamSmoother::kSteppedApplied) || !shortcuts) weights_.GoalsChanged();
 }
 
@@ -202,6 +208,7 @@ void ChorusEngine::Process(const float* const* inputs, float* const* outputs, in
     transport_.resyncPending = false;
   }
   UpdateClockSteps();
+  detector_.InputsMoved();  // the tempo may have changed
   wetChain_.BeginBlock(params_, weights_, math_);
   const bool hasSidechain = sidechainPresent && sidechain != nullptr;
   measurement_.BeginBlock(DisplayReaderPresent(), params_, sidechainPresent);
@@ -238,7 +245,7 @@ void ChorusEngine::Process(const float* const* inputs, float* const* outputs, in
     if (outL != nullptr) outL[n] = sampleL;
     if (outR != nullptr) outR[n] = sampleR;
     const StereoVector finite = KeepWhere(frame.output - frame.output == StereoVector(), frame.output);
-    measurement_.Record(raw, finite, frame.wetOut, StereoVector(sampleL, sampleR), sampleCounter_, params_);
+    measurement_.Record(raw, finite, frame.wetOut, sampleL, sampleR, sampleCounter_, params_);
     AdvanceClocks();
   }
   voices_.FinishBlock();

@@ -1,6 +1,7 @@
 // The fast path's shortcuts, each where it is taken and where it must not be, against the reference
 // path, which derives every value on every sample and leaves nothing out: cached values that follow
-// only the parameters they are derived from, and reads left out where their share is exactly 0.
+// only the parameters they are derived from, reads left out where their share is exactly 0, and the
+// detector's results held while nothing they depend on moves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +65,27 @@ TEST(EngineShortcuts, EveryParameterMovedAloneReachesWhatItFeeds) {
     EXPECT_LE(WorstAgainstReference(base, moved, true), 1e-6)
         << d->name << " moved from " << base[index] << " to " << moved[index];
   }
+}
+
+// With envelope depth, envelope rate and duck at 0 the detector's depth, rate and duck stay as they
+// were until something they depend on moves: a new host tempo under tempo sync, and a duck whose
+// amount has reached 0 while its gain still recovers.
+TEST(EngineShortcuts, DetectorResultsFollowTheTempoAndARecoveringDuck) {
+  float synced[kParamCount];
+  FillParamDefaults(synced);
+  synced[kParamSync] = 1;
+  synced[kParamDepth] = 8;
+  EXPECT_LE(WorstAgainstReference(synced, synced, true, {4096, 120.0, 200.0}), 1e-6) << "tempo 120 to 200";
+
+  float ducking[kParamCount], duckOff[kParamCount];
+  FillParamDefaults(ducking);
+  ducking[kParamDuck] = 80;
+  ducking[kParamDuckThreshold] = -60;
+  ducking[kParamDuckRelease] = 3000;
+  std::copy(std::begin(ducking), std::end(ducking), duckOff);
+  duckOff[kParamDuck] = 0;
+  // The amount's glide lands on 0 after some 0.6 s, long before the gain has recovered.
+  EXPECT_LE(WorstAgainstReference(ducking, duckOff, true, {48000}), 1e-6) << "duck 80 to 0";
 }
 
 // From 10 cents on the detune heads alone are heard and the fast path leaves out the structure's
