@@ -3,7 +3,6 @@
 // lane_math.inl; includes nothing itself. Every formula is the structure's, lane for lane; the
 // Math policy decides only how the sines and the hyperbolic tangent are computed.
 
-constexpr double kLaneDetuneAudibleCents = 1e-6;
 constexpr double kTanhOfThree = 0.99505475368673045133;
 
 HALCYRA_INLINE Quad PolynomialSinTurns(Quad turns) { return SinTurns(turns); }
@@ -105,12 +104,12 @@ HALCYRA_INLINE Quad WaveValue(WaveShape shape, Quad g, Quad p, Quad cycle, const
   return Quad();
 }
 
-// The selectable wave: Σ weight × shape over the shapes whose weight is above 0, at a phase in cycles
-// (non-finite phases count as 0); skew in percent (-90 to 90) moves the waveform's midpoint. With one
-// shape settled (`settled` >= 0) only its weight is looked at.
-template <class Math>
-HALCYRA_INLINE Quad WaveMix(Quad phase, const int seeds[4], double skew,
-                            const double weights[kWaveShapeCount], int settled) {
+// A wave's phase in cycles split for WaveValue: the cycle number, the phase p within it and the
+// skewed phase g (non-finite phases count as 0); skew in percent (-90 to 90) moves the midpoint.
+struct WavePhase {
+  Quad cycle, p, g;
+};
+HALCYRA_INLINE WavePhase SplitWavePhase(Quad phase, double skew) {
   phase = KeepWhere(Abs(phase) < Quad::Both(std::numeric_limits<double>::infinity()), phase);
   const Quad cycle = Floor(phase);
   const Quad p = phase - cycle;
@@ -120,6 +119,17 @@ HALCYRA_INLINE Quad WaveMix(Quad phase, const int seeds[4], double skew,
     const double s = 0.5 + 0.0045 * std::clamp(skew, -90.0, 90.0);
     g = Select(p < Quad::Both(s), p * 0.5 / Quad::Both(s), 0.5 + (p - s) * 0.5 / Quad::Both(1.0 - s));
   }
+  return {cycle, p, g};
+}
+
+// The selectable wave: Σ weight × shape over the shapes whose weight is above 0, at a phase in cycles
+// (non-finite phases count as 0); skew in percent (-90 to 90) moves the waveform's midpoint. With one
+// shape settled (`settled` >= 0) only its weight is looked at.
+template <class Math>
+HALCYRA_INLINE Quad WaveMix(Quad phase, const int seeds[4], double skew,
+                            const double weights[kWaveShapeCount], int settled) {
+  const WavePhase split = SplitWavePhase(phase, skew);
+  const Quad cycle = split.cycle, p = split.p, g = split.g;
   Quad sum;
   const int first = settled >= 0 ? settled : 0, end = settled >= 0 ? settled + 1 : kWaveShapeCount;
   for (int w = first; w < end; ++w) {
@@ -227,6 +237,18 @@ class VoicePairRender {
       drift_ = in.driftShare * Math::Sin(turns);
     }
     PrepareDetuneHeads();
+  }
+
+  // The settled road's read (see TakesSettledRoad): the one structure at full weight, driven by the
+  // one wave at full weight, read from one line, without detune heads or drift. Each value is the
+  // general road's but for the sign of a zero where it adds a +0 share or a +0 drift: the delays
+  // are clamped to 2 samples or more and the voice sums start at +0, so no zero's sign gets out.
+  HALCYRA_INLINE Read RenderSettled(Structure structure) {
+    const int seeds[4] = {3 * a_ + 1, 3 * a_ + 2, 3 * b_ + 1, 3 * b_ + 2};
+    const WavePhase split = SplitWavePhase(phase_ + Quad::Channels(0.0, in_.stereoPhase), in_.skew);
+    const Quad m = WaveValue<Math>(static_cast<WaveShape>(in_.weights->settledWave), split.g, split.p,
+                                   split.cycle, seeds);
+    return ReadStructure(structure, ClampedDelayLanes(MulAdd(m, depth_, center_), in_.sampleRate), true);
   }
 
   // One structure's modulated read, detune heads included.
@@ -420,8 +442,29 @@ class VoicePairRender {
   Quad headBlend_, headCrossfade_, head1_, head2_;
 };
 
+// The structures whose voices follow the selectable wave alone and read a single line.
+constexpr bool ReadsOneLineByTheWave(int structure) {
+  return structure == static_cast<int>(Structure::kDigitalClassic) ||
+         structure == static_cast<int>(Structure::kAnalogBbd) ||
+         structure == static_cast<int>(Structure::kVibrato) ||
+         structure == static_cast<int>(Structure::kDiffusedChorus);
+}
+
+// The settled road, for the fast path: one such structure and one wave at full weight, no detune
+// heads, no drift. It skips the loops over structures and waves and their weights, and nothing else.
 template <class Math>
-VoiceLaneSums RenderVoiceLanes(const VoiceLaneInputs& in) {
+HALCYRA_INLINE bool TakesSettledRoad(const VoiceLaneInputs& in) {
+  const ModeWeights& weights = *in.weights;
+  if (!Math::kSkipsZeroShares || weights.activeStructureCount != 1) return false;
+  const int s = weights.activeStructures[0];
+  return weights.structure[s] == 1.0 && ReadsOneLineByTheWave(s) && weights.settledWave >= 0 &&
+         in.driftShare == 0.0 && !in.detuneHeadsAudible;
+}
+
+// Every sounding pair, on the settled road with its one structure or on the general one: the wet
+// sum and the feedback taps.
+template <class Math, bool kSettledRoad>
+HALCYRA_INLINE VoiceLaneSums SumVoicePairs(const VoiceLaneInputs& in, Structure settledStructure) {
   const ModeWeights& weights = *in.weights;
   VoiceState& state = *in.state;
   Quad wet;
@@ -434,12 +477,18 @@ VoiceLaneSums RenderVoiceLanes(const VoiceLaneInputs& in) {
     const int b = pair ? in.sounding[i + 1] : a;
     VoicePairRender<Math> render(in, a, b);
     Quad samples, delaysMs;
-    for (int k = 0; k < weights.activeStructureCount; ++k) {
-      const int s = weights.activeStructures[k];
-      const double weight = weights.structure[s];
-      const typename VoicePairRender<Math>::Read read = render.Render(static_cast<Structure>(s));
-      samples += weight * read.sample;
-      delaysMs += weight * read.delayMs;
+    if constexpr (kSettledRoad) {
+      const typename VoicePairRender<Math>::Read read = render.RenderSettled(settledStructure);
+      samples = read.sample;
+      delaysMs = read.delayMs;
+    } else {
+      for (int k = 0; k < weights.activeStructureCount; ++k) {
+        const int s = weights.activeStructures[k];
+        const double weight = weights.structure[s];
+        const typename VoicePairRender<Math>::Read read = render.Render(static_cast<Structure>(s));
+        samples += weight * read.sample;
+        delaysMs += weight * read.delayMs;
+      }
     }
     const Quad panGains(StereoVector(in.panGainLeft[a], in.panGainRight[a]),
                         StereoVector(in.panGainLeft[b], in.panGainRight[b]));
@@ -460,4 +509,13 @@ VoiceLaneSums RenderVoiceLanes(const VoiceLaneInputs& in) {
   for (int k = 0; k < pairs; ++k)
     taps += tapGains[k] * ReadLines((*in.lines)[kMainLine], tapDelays[k], weights.interpolation);
   return {SumVoices(wet), SumVoices(taps)};
+}
+
+// Both roads in the one function: the compiler fuses multiply-adds by what it sees together, and
+// with a road compiled apart, the mingw build's voices came out different in the last bit.
+template <class Math>
+VoiceLaneSums RenderVoiceLanes(const VoiceLaneInputs& in) {
+  if (TakesSettledRoad<Math>(in))
+    return SumVoicePairs<Math, true>(in, static_cast<Structure>(in.weights->activeStructures[0]));
+  return SumVoicePairs<Math, false>(in, Structure::kCount);
 }

@@ -1,7 +1,7 @@
 // The fast path's shortcuts, each where it is taken and where it must not be, against the reference
 // path, which derives every value on every sample and leaves nothing out: cached values that follow
-// only the parameters they are derived from, reads left out where their share is exactly 0, and the
-// detector's results held while nothing they depend on moves.
+// only the parameters they are derived from, reads left out where their share is exactly 0, the
+// detector's results held while nothing they depend on moves, and the settled voices' road.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,6 +110,48 @@ TEST(EngineShortcuts, DetuneAtAndJustBelowTenCents) {
         EXPECT_LE(WorstAgainstReference(params, params, wide), 1e-6)
             << "structure " << structure << ", detune " << c.global << " + " << c.secondVoiceOffset
             << (wide ? ", AVX2" : ", SSE2");
+      }
+    }
+  }
+}
+
+// With one structure read by the wave alone and one wave, both at full weight, no detune heads and no
+// drift the voices take a settled road; while a second structure or wave crossfades, a voice's heads
+// are heard or the voices drift, they must not. Each case starts settled and moves one value.
+TEST(EngineShortcuts, SettledVoicesAndEveryWayOutOfThem) {
+  struct Case {
+    const char* name;
+    int index;
+    float value;
+  };
+  const Case cases[] = {
+      {"a second wave crossfading", kParamWave, 3},
+      {"a second structure crossfading", kParamModel, static_cast<float>(Structure::kVibrato)},
+      {"a structure read by more than the wave", kParamModel, static_cast<float>(Structure::kMultiBand)},
+      {"the interpolation crossfading", kParamInterpolation, 0},
+      {"one voice's detune heads", VoiceParamIndex(1, kVoiceDetuneOffset), 4},
+      {"drift", kParamDrift, 40},
+      {"skew", kParamSkew, 30},
+      {"a voice fading in", kParamVoices, 5},
+  };
+  const Structure settled[] = {Structure::kDigitalClassic, Structure::kAnalogBbd, Structure::kVibrato,
+                               Structure::kDiffusedChorus};
+  for (Structure structure : settled) {
+    for (int wave = 0; wave < kWaveShapeCount; ++wave) {
+      for (const Case& c : cases) {
+        float start[kParamCount], moved[kParamCount];
+        FillParamDefaults(start);
+        start[kParamModel] = static_cast<float>(structure);
+        start[kParamWave] = static_cast<float>(wave);
+        start[kParamVoices] = 4;
+        start[kParamMix] = 100;
+        start[kParamDepth] = 6;
+        start[kParamDetune] = 0;
+        start[kParamDrift] = 0;
+        std::copy(std::begin(start), std::end(start), moved);
+        moved[c.index] = c.value;
+        EXPECT_LE(WorstAgainstReference(start, moved, true, {2048}), 1e-6)
+            << "structure " << static_cast<int>(structure) << ", wave " << wave << ", then " << c.name;
       }
     }
   }
