@@ -1,8 +1,7 @@
 // The engine's sound and display, bit for bit: every output sample and every field of the display
 // and meter records, over every factory recipe at three rates with seeded automation and block
-// sizes, hashed and held to the hashes this engine gave before its shortcuts were reworked. A
-// shortcut that changes a single bit anywhere fails here, where the comparison with the reference
-// path would let it pass within its tolerance.
+// sizes, hashed and held to recorded hashes. A shortcut that changes a single bit anywhere fails
+// here, where the comparison with the reference path would let it pass within its tolerance.
 //
 // The compiler fuses multiply-adds only when it optimises, and the mingw build optimises with a
 // compiler of its own, so each build kind keeps its own hashes. They were recorded on a processor
