@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ namespace halcyra {
 namespace {
 
 constexpr double kSampleRate = 48000.0;
-constexpr int kFramesPerCase = 48000 * 20;
+constexpr long kFramesPerCase = 48000 * 20;
 constexpr int kDefaultBlock = 512;
 
 using ParamEdit = std::function<void(float* params)>;
@@ -87,6 +88,18 @@ ParamEdit EverythingOn(Structure structure) {
   };
 }
 
+// The host sends a new value of one parameter every block, sweeping its range up and down over
+// four seconds.
+Automation Sweep(int index, float low, float high) {
+  return [index, low, high](ChorusEngine& engine, float* p, long frame) {
+    constexpr double kPeriodFrames = 4.0 * kSampleRate;
+    const double phase = std::fmod(frame / kPeriodFrames, 1.0);
+    const double triangle = phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase;
+    p[index] = static_cast<float>(low + (high - low) * triangle);
+    engine.SetParameters(p);
+  };
+}
+
 Case MakeCase(std::string name, ParamEdit edit, int blockFrames = kDefaultBlock,
               Automation automate = nullptr, long signalFrames = -1) {
   return Case{std::move(name), std::move(edit), blockFrames, std::move(automate), signalFrames, true};
@@ -103,7 +116,7 @@ struct Timing {
   double worstCallUs;
 };
 
-Timing RunCase(const Case& c) {
+Timing RunCase(const Case& c, long totalFrames) {
   auto engine = std::make_unique<ChorusEngine>();
   float params[kParamCount];
   FillParamDefaults(params);
@@ -118,7 +131,7 @@ Timing RunCase(const Case& c) {
   float* out[2] = {outL.data(), outR.data()};
   std::chrono::nanoseconds spent{0};
   std::chrono::nanoseconds worst{0};
-  for (long frame = 0; frame < kFramesPerCase; frame += block) {
+  for (long frame = 0; frame < totalFrames; frame += block) {
     for (int n = 0; n < block; ++n) {
       const long at = frame + n;
       const bool signal = c.signalFrames < 0 || at < c.signalFrames;
@@ -133,7 +146,7 @@ Timing RunCase(const Case& c) {
     spent += call;
     worst = std::max(worst, std::chrono::duration_cast<std::chrono::nanoseconds>(call));
   }
-  return {static_cast<double>(spent.count()) / kFramesPerCase, worst.count() / 1000.0};
+  return {static_cast<double>(spent.count()) / totalFrames, worst.count() / 1000.0};
 }
 
 std::vector<Case> Cases() {
@@ -142,6 +155,9 @@ std::vector<Case> Cases() {
   cases.push_back(WithoutEditor(cases.back()));
   cases.push_back(MakeCase("plain", Plain));
   cases.push_back(WithoutEditor(cases.back()));
+  cases.push_back(
+      WithoutEditor(MakeCase("plain_mix_automated", Plain, kDefaultBlock, Sweep(kParamMix, 0, 100))));
+  cases.push_back(MakeCase("defaults_depth_automated", nullptr, kDefaultBlock, Sweep(kParamDepth, 0, 20)));
   cases.push_back(MakeCase("no_voices", [](float* p) {
     for (int v = 0; v < kVoiceCount; ++v) p[VoiceParamIndex(v, kVoiceEnabled)] = 0;
   }));
@@ -152,6 +168,10 @@ std::vector<Case> Cases() {
   for (int s = 0; s < kStructureCount; ++s) {
     cases.push_back(MakeCase(std::string("heavy8_") + kStructureNames[s], Heavy(static_cast<Structure>(s))));
   }
+  cases.push_back(WithoutEditor(MakeCase("heavy8_detune10", [](float* p) {
+    Heavy(Structure::kDigitalClassic)(p);
+    p[kParamDetune] = 10;
+  })));
   // All twelve structures within 100 ms, over and over: the crossfades run nearly all the time.
   const long framesPerModel = static_cast<long>(0.1 * kSampleRate / kStructureCount);
   cases.push_back(MakeCase("model_automation", Heavy(Structure::kDigitalClassic), kDefaultBlock,
@@ -175,8 +195,15 @@ std::vector<Case> Cases() {
 }  // namespace halcyra
 
 // An optional argument runs only the cases whose names contain it; --case NAME runs exactly one and
-// --list prints the names.
+// --list prints the names. A leading --frames N runs N frames per case instead of twenty seconds'
+// worth, for an instruction count under callgrind, which runs some fifty times slower.
 int main(int argc, char** argv) {
+  long frames = halcyra::kFramesPerCase;
+  if (argc > 2 && std::string(argv[1]) == "--frames") {
+    frames = std::max(1L, std::atol(argv[2]));
+    argc -= 2;
+    argv += 2;
+  }
   const std::string first = argc > 1 ? argv[1] : "";
   if (first == "--list") {
     for (const halcyra::Case& c : halcyra::Cases()) std::printf("%s\n", c.name.c_str());
@@ -186,7 +213,7 @@ int main(int argc, char** argv) {
   const std::string only = exact ? argv[2] : first;
   for (const halcyra::Case& c : halcyra::Cases()) {
     if (exact ? c.name != only : c.name.find(only) == std::string::npos) continue;
-    const halcyra::Timing t = halcyra::RunCase(c);
+    const halcyra::Timing t = halcyra::RunCase(c, frames);
     const double realtime = 1e9 / (t.nsPerFrame * halcyra::kSampleRate);
     std::printf("case=%s ns_per_frame=%.1f realtime=%.1f worst_call_us=%.1f\n", c.name.c_str(), t.nsPerFrame,
                 realtime, t.worstCallUs);

@@ -12,9 +12,42 @@ constexpr int kCoefficientInterval = 16;  // samples between coefficient updates
 constexpr double kBbdBaseHz = 3500.0;
 constexpr double kEnsembleLowPassHz = 7500.0;
 
+// What the engine caches, by the parameters each cache is derived from. A parameter missing here
+// would leave its cache stale while it glides: a reference test moves every parameter alone.
+enum EngineFeed : ParamFeeds {
+  kFeedsCoefficients = 1,  // UpdateCoefficients
+  kFeedsVoiceLayout = 2,   // the voices' activity, layout and cycle steps
+  kFeedsClocks = 4,        // UpdateClockSteps
+  kFeedsDetector = 8,      // the detector's depth, rate and duck
+};
+
+struct EngineFeeds {
+  ParamFeeds feeds[kParamCount] = {};
+
+  EngineFeeds() {
+    for (int p : {kParamInput, kParamOutput, kParamAnalogDrive, kParamEnvelopeAttack, kParamEnvelopeRelease,
+                  kParamDuckAttack, kParamDuckRelease, kParamSplitLow, kParamSplitHigh, kParamFeedbackHp,
+                  kParamFeedbackLp, kParamWetHp, kParamMonoBassFrequency, kParamBaseDelay, kParamResonance,
+                  kParamWetLp, kParamTone})
+      feeds[p] |= kFeedsCoefficients;
+    for (int p : {kParamModel, kParamVoices, kParamBaseDelay, kParamHumanize, kParamDetune, kParamSpread,
+                  kParamVoiceTilt, kParamStereoPhase, kParamPhase, kParamSkew, kParamDrift})
+      feeds[p] |= kFeedsVoiceLayout;
+    for (int p = kGlobalParamCount; p < kParamCount; ++p) feeds[p] |= kFeedsVoiceLayout;
+    for (int p : {kParamDriftRate, kParamTempoFallback}) feeds[p] |= kFeedsClocks;
+    for (int p : {kParamDepth, kParamRate, kParamSync, kParamDivision, kParamTempoFallback,
+                  kParamEnvelopeDepth, kParamEnvelopeRate, kParamEnvelopeThreshold, kParamEnvelopeDetector,
+                  kParamDuck, kParamDuckThreshold})
+      feeds[p] |= kFeedsDetector;
+  }
+};
+
 }  // namespace
 
-ChorusEngine::ChorusEngine(MathPath math) : math_(math), weights_(math_.TakesShortcuts()), voices_(math) {}
+ChorusEngine::ChorusEngine(MathPath math) : math_(math), weights_(math_.TakesShortcuts()), voices_(math) {
+  static const EngineFeeds kFeeds;
+  params_.SetFeeds(kFeeds.feeds);
+}
 
 double ChorusEngine::ClampSampleRate(double requestedRate) {
   if (!std::isfinite(requestedRate) || requestedRate <= 0.0) return kDefaultSampleRate;
@@ -85,18 +118,21 @@ void ChorusEngine::PassThrough(const float* const* inputs, float* const* outputs
 
 void ChorusEngine::StepParameters(bool bypassRequest) {
   const ParamSmoother::Change change = params_.Step(coef20ms_);
-  // What the parameters feed is worked out again when they move, and on the reference path, which
-  // takes nothing as settled, on every sample.
-  const bool shortcuts = math_.TakesShortcuts();
-  if (change != ParamSmoother::kNothing || !shortcuts) {
-    coefficientsDirty_ = true;
-    voices_.ParamsChanged();
-    UpdateClockSteps();
-    if ((change & ParamSmoother::kSteppedApplied) || !shortcuts) weights_.GoalsChanged();
-  }
+  // The reference path takes nothing as settled and works everything out again on every sample.
+  if (change != ParamSmoother::kNothing || !math_.TakesShortcuts()) FollowParameters(change);
   if ((sampleCounter_ & (kCoefficientInterval - 1)) == 0) UpdateCoefficients();
   ++sampleCounter_;
   weights_.Step(params_, bypassRequest, coef5ms_, coef3ms_);
+}
+
+void ChorusEngine::FollowParameters(ParamSmoother::Change change) {
+  const bool shortcuts = math_.TakesShortcuts();
+  const ParamFeeds feeds = shortcuts ? params_.ChangedFeeds() : ~ParamFeeds{0};
+  if (feeds & kFeedsCoefficients) coefficientsDirty_ = true;
+  if (feeds & kFeedsVoiceLayout) voices_.ParamsChanged();
+  if (feeds & kFeedsClocks) UpdateClockSteps();
+  if (feeds & kFeedsDetector) detector_.InputsMoved();
+  if ((change & ParamSmoother::kSteppedApplied) || !shortcuts) weights_.GoalsChanged();
 }
 
 void ChorusEngine::UpdateCoefficients() {
@@ -173,6 +209,7 @@ void ChorusEngine::Process(const float* const* inputs, float* const* outputs, in
     transport_.resyncPending = false;
   }
   UpdateClockSteps();
+  detector_.InputsMoved();  // the tempo may have changed
   wetChain_.BeginBlock(params_, weights_, math_);
   const bool hasSidechain = sidechainPresent && sidechain != nullptr;
   measurement_.BeginBlock(DisplayReaderPresent(), params_, sidechainPresent);
@@ -210,7 +247,7 @@ void ChorusEngine::Process(const float* const* inputs, float* const* outputs, in
     if (outL != nullptr) outL[n] = sampleL;
     if (outR != nullptr) outR[n] = sampleR;
     const StereoVector finite = KeepWhere(frame.output - frame.output == StereoVector(), frame.output);
-    measurement_.Record(raw, finite, frame.wetOut, StereoVector(sampleL, sampleR), sampleCounter_, params_);
+    measurement_.Record(raw, finite, frame.wetOut, sampleL, sampleR, sampleCounter_, params_);
     AdvanceClocks();
   }
   voices_.FinishBlock();

@@ -87,6 +87,8 @@ class ChorusEngine {
   void PassThrough(const float* const* inputs, float* const* outputs, int frames) const;
   void Prime(bool bypassRequest);
   void StepParameters(bool bypassRequest);
+  // What the parameters that moved feed is derived again, and only that.
+  void FollowParameters(ParamSmoother::Change change);
   void UpdateCoefficients();
   StereoVector ReadSidechain(const float* const* sidechain, bool present, int n) const;
   // The drift and transport clocks' steps per sample, for the current parameters and tempo.

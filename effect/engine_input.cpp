@@ -64,6 +64,7 @@ void Detector::Clear() {
   duckGain = 0.0;
   duckGainFromDb_ = DbGain();
   cachedLevel_ = -1.0;
+  resultsHeld_ = false;
 }
 
 void Detector::Run(StereoVector routed, StereoVector sidechain, bool sidechainPresent, double trim,
@@ -77,11 +78,13 @@ void Detector::Run(StereoVector routed, StereoVector sidechain, bool sidechainPr
   Follow(rmsState_, trim * trim * (a * a + b * b) / 2.0, attack, release);
   envelopeLevel = detector == kDetectorPeak ? peakState_ : std::sqrt(std::max(rmsState_, 0.0));
   // With envelope depth, envelope rate and duck all at 0 the level cannot reach any result (the
-  // products below are then exactly 1, the base rate and -0), so its logarithm is not needed.
+  // products below are then exactly 1, the base rate and -0), so its logarithm is not needed, and
+  // once the duck has settled the results stay as they are until a parameter or the tempo moves.
   const float envelopeDepth = params.Value(kParamEnvelopeDepth);
   const float envelopeRate = params.Value(kParamEnvelopeRate);
   const float duck = params.Value(kParamDuck);
   const bool levelUsed = envelopeDepth != 0.0f || envelopeRate != 0.0f || duck != 0.0f;
+  if (!levelUsed && resultsHeld_) return;
   if ((levelUsed && envelopeLevel != cachedLevel_) || !math.TakesShortcuts()) {
     cachedLevel_ = envelopeLevel;
     cachedLevelDb_ = math.GainToDb(envelopeLevel, kLevelFloor);
@@ -97,8 +100,10 @@ void Detector::Run(StereoVector routed, StereoVector sidechain, bool sidechainPr
 
   const double goal = -0.01 * std::clamp(envDb - params.Value(kParamDuckThreshold), 0.0, kMaxDuckDb) * duck;
   // The gain falls with the attack and recovers with the release.
-  if (goal != duckDb) Follow(duckDb, goal, coefficients.duckRelease, coefficients.duckAttack);
+  const bool duckSettled = goal == duckDb;
+  if (!duckSettled) Follow(duckDb, goal, coefficients.duckRelease, coefficients.duckAttack);
   duckGain = duckGainFromDb_.For(duckDb, math);
+  resultsHeld_ = !levelUsed && duckSettled && math.TakesShortcuts();
 }
 
 void BandSplit::Clear() {

@@ -82,6 +82,9 @@ class Detector {
   // detector) times the trim as a gain, then the effective depth and rate and the ducking gain.
   void Run(StereoVector routed, StereoVector sidechain, bool sidechainPresent, double trim,
            const ParamSmoother& params, const TransportState& transport, const EngineMath& math);
+  // The depth, rate and duck are derived again on the next sample: a parameter they depend on or
+  // the tempo may have moved.
+  void InputsMoved() { resultsHeld_ = false; }
 
   Coefficients coefficients;
   double envelopeLevel = 0.0;
@@ -95,6 +98,7 @@ class Detector {
   double peakState_ = 0.0;
   double cachedLevel_ = -1.0;  // the level whose decibels are in cachedLevelDb_
   double cachedLevelDb_ = -120.0;
+  bool resultsHeld_ = false;  // the depth, rate and duck as derived, nothing having moved since
   DbGain duckGainFromDb_;
 };
 

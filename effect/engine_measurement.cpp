@@ -61,8 +61,9 @@ void Measurement::RunAnalysis(const ParamSmoother& params, bool fresh) {
   analyser_.Analyse(rings_[2], rings_[3], ringIndex_, sampleRate_, speed, display_.outputSpectrumDb, fresh);
 }
 
-void Measurement::Record(StereoVector raw, StereoVector output, StereoVector wetOut, StereoVector written,
-                         uint64_t sampleCounter, const ParamSmoother& params) {
+void Measurement::Record(StereoVector raw, StereoVector output, StereoVector wetOut, float writtenLeft,
+                         float writtenRight, uint64_t sampleCounter, const ParamSmoother& params) {
+  const StereoVector written(writtenLeft, writtenRight);
   inPeak_ = Max(inPeak_, Abs(raw));
   wetPeak_ = Max(wetPeak_, Abs(wetOut));
   outPeak_ = Max(outPeak_, Abs(written));
@@ -75,8 +76,9 @@ void Measurement::Record(StereoVector raw, StereoVector output, StereoVector wet
   // The raw input came in as finite floats, so it converts back exactly.
   rings_[0][ringIndex_] = static_cast<float>(raw.Left());
   rings_[1][ringIndex_] = static_cast<float>(raw.Right());
-  rings_[2][ringIndex_] = ToOutputSample(output.Left());
-  rings_[3][ringIndex_] = ToOutputSample(output.Right());
+  // The output rings hold what was written out: the output converted, a non-finite lane as 0.
+  rings_[2][ringIndex_] = writtenLeft;
+  rings_[3][ringIndex_] = writtenRight;
   ringIndex_ = (ringIndex_ + 1) & (kFftSize - 1);
   if (sampleCounter % kScopeDecimation == 0) {
     scopeMid_[scopeIndex_] = ToOutputSample((output.Left() + output.Right()) / 2.0);

@@ -32,9 +32,10 @@ class Measurement {
   // one analysis period.
   void BeginBlock(bool readerPresent, const ParamSmoother& params, bool sidechainPresent);
   // Every sample after the output: `raw` the input, `output` the bypass-mixed result (non-finite
-  // lanes as 0), `written` the samples as written out; `sampleCounter` counts this sample.
-  void Record(StereoVector raw, StereoVector output, StereoVector wetOut, StereoVector written,
-              uint64_t sampleCounter, const ParamSmoother& params);
+  // lanes as 0), `written` the samples as written out (ToOutputSample of the output); `sampleCounter`
+  // counts this sample.
+  void Record(StereoVector raw, StereoVector output, StereoVector wetOut, float writtenLeft,
+              float writtenRight, uint64_t sampleCounter, const ParamSmoother& params);
   // After the last sample: the display values, the held meters, then one publication.
   struct BlockState {
     const VoiceState& voices;

@@ -36,6 +36,10 @@ ParamSmoother::ParamSmoother() {
   }
 }
 
+void ParamSmoother::SetFeeds(const ParamFeeds feeds[kParamCount]) {
+  for (int p = 0; p < kParamCount; ++p) feeds_[p] = feeds[p];
+}
+
 void ParamSmoother::SetTargets(const float values[kParamCount]) {
   SanitizeParams(values, target_);
   RebuildMovingList();
@@ -59,10 +63,14 @@ void ParamSmoother::Snap() {
 }
 
 ParamSmoother::Change ParamSmoother::Step(double coef20ms) {
+  if (!steppedPending_ && movingCount_ == 0) return kNothing;
   int changed = kNothing;
+  changedFeeds_ = 0;
   if (steppedPending_) {
     for (int p = 0; p < kParamCount; ++p) {
-      if (stepped_[p]) smoothed_[p] = target_[p];
+      if (!stepped_[p]) continue;
+      if (smoothed_[p] != target_[p]) changedFeeds_ |= feeds_[p];
+      smoothed_[p] = target_[p];
     }
     steppedPending_ = false;
     changed = kSteppedApplied;
@@ -70,6 +78,7 @@ ParamSmoother::Change ParamSmoother::Step(double coef20ms) {
   if (movingCount_ == 0) return static_cast<Change>(changed);
   for (int i = 0; i < movingCount_; ++i) {
     const int p = moving_[i];
+    changedFeeds_ |= feeds_[p];
     const double goal = static_cast<double>(target_[p]);
     const double before = smoothState_[p];
     double state = before + (goal - before) * coef20ms;

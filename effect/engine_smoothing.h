@@ -25,6 +25,10 @@ constexpr int kInputRouteCount = 5;
 constexpr int kOutputRouteCount = 5;
 constexpr int kMonitorCount = 8;
 
+// What a parameter feeds among the values the engine caches, as bits the engine defines: a cache
+// is derived again only when one of its own inputs moved.
+using ParamFeeds = uint32_t;
+
 enum ProcessBand : int { kBandFull = 0, kBandLow, kBandMid, kBandHigh, kBandSideOnly, kBandMidOnly };
 
 // Moves w toward goal by coef and lands on it once within reach.
@@ -38,6 +42,8 @@ class ParamSmoother {
  public:
   ParamSmoother();
 
+  // Set-up: what each parameter feeds (nothing until set).
+  void SetFeeds(const ParamFeeds feeds[kParamCount]);
   // Audio thread: sanitises and stores the values the next samples glide toward.
   void SetTargets(const float values[kParamCount]);
   // Audio thread: every value at its target at once (the first block after a reset).
@@ -45,6 +51,8 @@ class ParamSmoother {
   // Audio thread, once per sample: what changed.
   enum Change : int { kNothing = 0, kSteppedApplied = 1, kGlided = 2 };
   Change Step(double coef20ms);
+  // What the values the last Step changed feed, when it changed any.
+  ParamFeeds ChangedFeeds() const { return changedFeeds_; }
 
   const float* Smoothed() const { return smoothed_; }
   const float* Targets() const { return target_; }
@@ -59,6 +67,8 @@ class ParamSmoother {
   float smoothed_[kParamCount];
   double smoothState_[kParamCount];
   bool stepped_[kParamCount];
+  ParamFeeds feeds_[kParamCount] = {};
+  ParamFeeds changedFeeds_ = 0;
   int moving_[kParamCount];  // continuous parameters still gliding
   int movingCount_ = 0;
   bool steppedPending_ = false;

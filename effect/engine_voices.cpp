@@ -104,6 +104,7 @@ void VoiceStage::RefreshLayout(const Inputs& in) {
   double gainSum = 0.0;
   lanes_.soundingCount = 0;
   rampsMoving_ = false;
+  bool headsAudible = false;
   for (int v = 0; v < kVoiceCount; ++v) {
     const double pan = spread * p.Value(VoiceParamIndex(v, kVoicePan)) * 0.0001;
     state_.pan[v] = pan;
@@ -133,12 +134,14 @@ void VoiceStage::RefreshLayout(const Inputs& in) {
     depthScalePercent_[v] = p.Value(VoiceParamIndex(v, kVoiceDepthScale));
     if (state_.active[v] > kSilentWeight) {
       lanes_.sounding[lanes_.soundingCount++] = v;
+      headsAudible = headsAudible || std::fabs(detuneCents_[v]) > kLaneDetuneAudibleCents;
     } else {
       state_.delayMs[v] = 0.0;
       state_.position[v] = 0.0;
     }
   }
   gainSum_ = gainSum;
+  lanes_.detuneHeadsAudible = headsAudible;
   // With every ramp still, the update leaves each ramp where one Frac puts it (a ramp can have
   // rounded up to exactly 1): taking that one step here makes skipping the updates exact.
   if (!rampsMoving_) {

@@ -15,6 +15,9 @@
 
 namespace halcyra {
 
+// Detune this small or smaller leaves a voice's structures' readings as they are: no heads.
+constexpr double kLaneDetuneAudibleCents = 1e-6;
+
 // What the lanes read for one sample, kept by the voice stage (which refreshes what changed).
 // Per-voice arrays are indexed by voice slot.
 struct VoiceLaneInputs {
@@ -37,6 +40,7 @@ struct VoiceLaneInputs {
   double skew = 0.0;         // percent
   double driftShare = 0.0;   // drift × 0.002
   double microPitchWindowSamples = 0.0;
+  bool detuneHeadsAudible = false;  // some sounding voice's detune heads are heard
   // Per sample.
   double effectiveDepthMs = 0.0;
   double driftPhase = 0.0;

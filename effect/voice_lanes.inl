@@ -3,7 +3,6 @@
 // lane_math.inl; includes nothing itself. Every formula is the structure's, lane for lane; the
 // Math policy decides only how the sines and the hyperbolic tangent are computed.
 
-constexpr double kLaneDetuneAudibleCents = 1e-6;
 constexpr double kTanhOfThree = 0.99505475368673045133;
 
 HALCYRA_INLINE Quad PolynomialSinTurns(Quad turns) { return SinTurns(turns); }
@@ -11,6 +10,8 @@ HALCYRA_INLINE Quad PolynomialTanh(Quad x) { return Tanh(x); }
 
 // The fast path: the polynomials of lane_math.inl on all four lanes at once.
 struct FastLaneMath {
+  // Whether reads whose share is exactly 0 may be left out (the reference path makes them all).
+  static constexpr bool kSkipsZeroShares = true;
   static Quad Sin(Quad turns) { return PolynomialSinTurns(turns); }
   // Lanes that hold one value per voice (a, a, b, b).
   static Quad SinPerVoice(Quad turns) { return PolynomialSinTurns(turns); }
@@ -22,6 +23,7 @@ struct FastLaneMath {
 // The reference path: the library's functions, lane by lane (once per voice where the lanes of a
 // voice hold the same value).
 struct ExactLaneMath {
+  static constexpr bool kSkipsZeroShares = false;
   template <typename Function>
   static Quad EachLane(Quad x, Function f) {
     double lanes[4];
@@ -102,12 +104,12 @@ HALCYRA_INLINE Quad WaveValue(WaveShape shape, Quad g, Quad p, Quad cycle, const
   return Quad();
 }
 
-// The selectable wave: Σ weight × shape over the shapes whose weight is above 0, at a phase in cycles
-// (non-finite phases count as 0); skew in percent (-90 to 90) moves the waveform's midpoint. With one
-// shape settled (`settled` >= 0) only its weight is looked at.
-template <class Math>
-HALCYRA_INLINE Quad WaveMix(Quad phase, const int seeds[4], double skew,
-                            const double weights[kWaveShapeCount], int settled) {
+// A wave's phase in cycles split for WaveValue: the cycle number, the phase p within it and the
+// skewed phase g (non-finite phases count as 0); skew in percent (-90 to 90) moves the midpoint.
+struct WavePhase {
+  Quad cycle, p, g;
+};
+HALCYRA_INLINE WavePhase SplitWavePhase(Quad phase, double skew) {
   phase = KeepWhere(Abs(phase) < Quad::Both(std::numeric_limits<double>::infinity()), phase);
   const Quad cycle = Floor(phase);
   const Quad p = phase - cycle;
@@ -117,6 +119,17 @@ HALCYRA_INLINE Quad WaveMix(Quad phase, const int seeds[4], double skew,
     const double s = 0.5 + 0.0045 * std::clamp(skew, -90.0, 90.0);
     g = Select(p < Quad::Both(s), p * 0.5 / Quad::Both(s), 0.5 + (p - s) * 0.5 / Quad::Both(1.0 - s));
   }
+  return {cycle, p, g};
+}
+
+// The selectable wave: Σ weight × shape over the shapes whose weight is above 0, at a phase in cycles
+// (non-finite phases count as 0); skew in percent (-90 to 90) moves the waveform's midpoint. With one
+// shape settled (`settled` >= 0) only its weight is looked at.
+template <class Math>
+HALCYRA_INLINE Quad WaveMix(Quad phase, const int seeds[4], double skew,
+                            const double weights[kWaveShapeCount], int settled) {
+  const WavePhase split = SplitWavePhase(phase, skew);
+  const Quad cycle = split.cycle, p = split.p, g = split.g;
   Quad sum;
   const int first = settled >= 0 ? settled : 0, end = settled >= 0 ? settled + 1 : kWaveShapeCount;
   for (int w = first; w < end; ++w) {
@@ -226,11 +239,31 @@ class VoicePairRender {
     PrepareDetuneHeads();
   }
 
+  // The settled road's read (see TakesSettledRoad): the one structure at full weight, driven by the
+  // one wave at full weight, read from one line, without detune heads or drift. Each value is the
+  // general road's but for the sign of a zero where it adds a +0 share or a +0 drift: the delays
+  // are clamped to 2 samples or more and the voice sums start at +0, so no zero's sign gets out.
+  HALCYRA_INLINE Read RenderSettled(Structure structure) {
+    const int seeds[4] = {3 * a_ + 1, 3 * a_ + 2, 3 * b_ + 1, 3 * b_ + 2};
+    const WavePhase split = SplitWavePhase(phase_ + Quad::Channels(0.0, in_.stereoPhase), in_.skew);
+    const Quad m = WaveValue<Math>(static_cast<WaveShape>(in_.weights->settledWave), split.g, split.p,
+                                   split.cycle, seeds);
+    return ReadStructure(structure, ClampedDelayLanes(MulAdd(m, depth_, center_), in_.sampleRate), true);
+  }
+
   // One structure's modulated read, detune heads included.
   HALCYRA_INLINE Read Render(Structure structure) {
     if (structure == Structure::kMicroPitch) return RenderMicroPitch();
     const Quad d = ClampedDelayLanes(MulAdd(Modulation(structure), depth_, center_), in_.sampleRate);
-    Read read = ReadStructure(structure, d);
+    // With both voices' heads fully blended in, the structure's own reading (finite: the lines
+    // hold sanitised samples) enters × 0. The heads' reading + that ±0 is the heads' reading but
+    // for the sign of a zero, and the sum over the structures, which starts at +0, absorbs it.
+    if (Math::kSkipsZeroShares && headsAlone_) {
+      Read read = ReadStructure(structure, d, false);
+      read.sample = HeadsReading(d);
+      return read;
+    }
+    Read read = ReadStructure(structure, d, true);
     read.sample = ApplyDetuneHeads(read.sample, d);
     return read;
   }
@@ -302,8 +335,8 @@ class VoicePairRender {
     return m + drift_;
   }
 
-  // A structure's reading at the delay its modulation gave.
-  HALCYRA_INLINE Read ReadStructure(Structure structure, Quad d) const {
+  // A structure's reading at the delay its modulation gave; without `readLines` only its delay.
+  HALCYRA_INLINE Read ReadStructure(Structure structure, Quad d, bool readLines) const {
     using namespace voicing;
     const double fs = in_.sampleRate;
     const double w = in_.weights->interpolation;
@@ -316,10 +349,12 @@ class VoicePairRender {
         const Quad bandM =
             Math::Sin(VoiceTurns([rate](double phase, int) { return rate * phase; }, kMultiBandRightOffset));
         const Quad di = ClampedDelayLanes(MulAdd(bandM * kMultiBandDepth[band], depth_, center_), fs);
-        read.sample += ReadLines(lines[kLowBandLine + band], di, w);
+        if (readLines) read.sample += ReadLines(lines[kLowBandLine + band], di, w);
         delaySum += di;
       }
       read.delayMs = delaySum * (in_.msPerSample / 3.0);
+    } else if (!readLines) {
+      return read;
     } else if (structure == Structure::kAnalogBbd) {
       const Quad x = ReadLines(lines[kCompandedLine], d, w);
       read.sample = Select(x < Quad(), -x * x, x * x);
@@ -340,7 +375,9 @@ class VoicePairRender {
     auto blend = [](bool audible, double cents) {
       return audible ? std::min(std::fabs(cents) / voicing::kDetuneFullBlendCents, 1.0) : 0.0;
     };
-    headBlend_ = Quad::Voices(blend(audibleA, centsA), blend(audibleB, centsB));
+    const double blendA = blend(audibleA, centsA), blendB = blend(audibleB, centsB);
+    headsAlone_ = blendA == 1.0 && blendB == 1.0;
+    headBlend_ = Quad::Voices(blendA, blendB);
     const Quad ramp = Quad::Voices(in_.state->ramp[a_], in_.state->ramp[b_]);
     const Quad sine = Math::SinHalfTurnsPerVoice(ramp);
     headCrossfade_ = sine * sine;
@@ -353,13 +390,17 @@ class VoicePairRender {
   // shift by the detune ratio, blended in proportionally below 10 cents.
   HALCYRA_INLINE Quad ApplyDetuneHeads(Quad sample, Quad delay) const {
     if (!headsAudible_) return sample;
+    return headBlend_ * HeadsReading(delay) + (1.0 - headBlend_) * sample;
+  }
+
+  // The two heads' crossfaded reading around a structure's delay.
+  HALCYRA_INLINE Quad HeadsReading(Quad delay) const {
     const Quad d1 = ClampedReadLanes(head1_ + delay, in_.sampleRate);
     const Quad d2 = ClampedReadLanes(head2_ + delay, in_.sampleRate);
     const double w = in_.weights->interpolation;
     const DelayLine(&main)[2] = (*in_.lines)[kMainLine];
     const Quad x = headCrossfade_;
-    const Quad shifted = (1.0 - x) * ReadLines(main, d2, w) + x * ReadLines(main, d1, w);
-    return headBlend_ * shifted + (1.0 - headBlend_) * sample;
+    return (1.0 - x) * ReadLines(main, d2, w) + x * ReadLines(main, d1, w);
   }
 
   HALCYRA_INLINE Read RenderMicroPitch() const {
@@ -397,11 +438,33 @@ class VoicePairRender {
   Quad baseWave_;
   bool baseWaveReady_ = false;
   bool headsAudible_ = false;
+  bool headsAlone_ = false;  // both voices' heads blended in fully
   Quad headBlend_, headCrossfade_, head1_, head2_;
 };
 
+// The structures whose voices follow the selectable wave alone and read a single line.
+constexpr bool ReadsOneLineByTheWave(int structure) {
+  return structure == static_cast<int>(Structure::kDigitalClassic) ||
+         structure == static_cast<int>(Structure::kAnalogBbd) ||
+         structure == static_cast<int>(Structure::kVibrato) ||
+         structure == static_cast<int>(Structure::kDiffusedChorus);
+}
+
+// The settled road, for the fast path: one such structure and one wave at full weight, no detune
+// heads, no drift. It skips the loops over structures and waves and their weights, and nothing else.
 template <class Math>
-VoiceLaneSums RenderVoiceLanes(const VoiceLaneInputs& in) {
+HALCYRA_INLINE bool TakesSettledRoad(const VoiceLaneInputs& in) {
+  const ModeWeights& weights = *in.weights;
+  if (!Math::kSkipsZeroShares || weights.activeStructureCount != 1) return false;
+  const int s = weights.activeStructures[0];
+  return weights.structure[s] == 1.0 && ReadsOneLineByTheWave(s) && weights.settledWave >= 0 &&
+         in.driftShare == 0.0 && !in.detuneHeadsAudible;
+}
+
+// Every sounding pair, on the settled road with its one structure or on the general one: the wet
+// sum and the feedback taps.
+template <class Math, bool kSettledRoad>
+HALCYRA_INLINE VoiceLaneSums SumVoicePairs(const VoiceLaneInputs& in, Structure settledStructure) {
   const ModeWeights& weights = *in.weights;
   VoiceState& state = *in.state;
   Quad wet;
@@ -414,12 +477,18 @@ VoiceLaneSums RenderVoiceLanes(const VoiceLaneInputs& in) {
     const int b = pair ? in.sounding[i + 1] : a;
     VoicePairRender<Math> render(in, a, b);
     Quad samples, delaysMs;
-    for (int k = 0; k < weights.activeStructureCount; ++k) {
-      const int s = weights.activeStructures[k];
-      const double weight = weights.structure[s];
-      const typename VoicePairRender<Math>::Read read = render.Render(static_cast<Structure>(s));
-      samples += weight * read.sample;
-      delaysMs += weight * read.delayMs;
+    if constexpr (kSettledRoad) {
+      const typename VoicePairRender<Math>::Read read = render.RenderSettled(settledStructure);
+      samples = read.sample;
+      delaysMs = read.delayMs;
+    } else {
+      for (int k = 0; k < weights.activeStructureCount; ++k) {
+        const int s = weights.activeStructures[k];
+        const double weight = weights.structure[s];
+        const typename VoicePairRender<Math>::Read read = render.Render(static_cast<Structure>(s));
+        samples += weight * read.sample;
+        delaysMs += weight * read.delayMs;
+      }
     }
     const Quad panGains(StereoVector(in.panGainLeft[a], in.panGainRight[a]),
                         StereoVector(in.panGainLeft[b], in.panGainRight[b]));
@@ -440,4 +509,13 @@ VoiceLaneSums RenderVoiceLanes(const VoiceLaneInputs& in) {
   for (int k = 0; k < pairs; ++k)
     taps += tapGains[k] * ReadLines((*in.lines)[kMainLine], tapDelays[k], weights.interpolation);
   return {SumVoices(wet), SumVoices(taps)};
+}
+
+// Both roads in the one function: the compiler fuses multiply-adds by what it sees together, and
+// with a road compiled apart, the mingw build's voices came out different in the last bit.
+template <class Math>
+VoiceLaneSums RenderVoiceLanes(const VoiceLaneInputs& in) {
+  if (TakesSettledRoad<Math>(in))
+    return SumVoicePairs<Math, true>(in, static_cast<Structure>(in.weights->activeStructures[0]));
+  return SumVoicePairs<Math, false>(in, Structure::kCount);
 }

@@ -6,22 +6,32 @@
 # (taskset where present; BENCH_CPU picks the core, default the last). `scripts/bench.sh [case]`
 # runs the cases whose names contain `case`. With --reference the deps script installs Calf's Multi
 # Chorus and lilv's lv2bench, and the same run also measures that reference chorus: a different
-# product, run for comparison only.
+# product, run for comparison only. With --instructions the engine cases are counted instead of
+# timed: the engine's instructions per frame under callgrind (the benchmark's own input signal left
+# out), which a busy machine does not disturb.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 reference=0
+instructions=0
 filter=""
 for arg in "$@"; do
   case "$arg" in
     --reference) reference=1 ;;
+    --instructions) instructions=1 ;;
     *) filter="$arg" ;;
   esac
 done
 
 mkdir -p build
-if [ "$reference" -eq 1 ]; then bash scripts/deps.sh --reference; else bash scripts/deps.sh; fi
+if [ "$reference" -eq 1 ]; then
+  bash scripts/deps.sh --reference
+elif [ "$instructions" -eq 1 ]; then
+  bash scripts/deps.sh --instructions
+else
+  bash scripts/deps.sh
+fi
 cmake --preset bench >build/bench.configure.log
 cmake --build --preset bench >build/bench.build.log || { tail -40 build/bench.build.log; exit 1; }
 bench=build/bench/bench/engine_bench
@@ -29,6 +39,26 @@ bench=build/bench/bench/engine_bench
 cpu="${BENCH_CPU:-$(($(nproc) - 1))}"
 pin=()
 if command -v taskset >/dev/null; then pin=(taskset -c "$cpu"); fi
+
+if [ "$instructions" -eq 1 ]; then
+  # Two lengths, so that the set-up cancels; the input signal's cost, SourceSample with its sines,
+  # is taken out of each.
+  count() {
+    local out total source
+    out="$(mktemp)"
+    valgrind --tool=callgrind --callgrind-out-file="$out" "$bench" --frames "$1" --case "$2" >/dev/null 2>&1
+    total=$(callgrind_annotate "$out" | sed -n 's/^ *\([0-9,]*\) .*PROGRAM TOTALS.*/\1/p' | tr -d ,)
+    source=$(callgrind_annotate --inclusive=yes "$out" | awk '/SourceSample/ { gsub(",", "", $1); print $1; exit }')
+    rm -f "$out"
+    echo $((total - ${source:-0}))
+  }
+  for name in $("$bench" --list | grep -F -- "$filter"); do
+    short=$(count 24576 "$name")
+    long=$(count 73728 "$name")
+    awk -v n="$name" -v s="$short" -v l="$long" 'BEGIN { printf "case=%s instructions_per_frame=%.1f\n", n, (l - s) / 49152 }'
+  done
+  exit 0
+fi
 
 # The median of three values.
 median3() { printf '%s\n' "$@" | sort -g | sed -n 2p; }

@@ -4,7 +4,8 @@
 # of RtAudio, RtMidi and SDL2_image (for nanosvg.h) under build/_deps.
 # Idempotent: a machine that has it all returns in about a second.
 # With --reference it also installs the reference chorus the engine benchmark is measured
-# against (Calf's Multi Chorus) and lilv's lv2bench that runs it; nothing else needs them.
+# against (Calf's Multi Chorus) and lilv's lv2bench that runs it; nothing else needs them. With
+# --instructions it installs valgrind, whose callgrind counts the engine benchmark's instructions.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,6 +21,9 @@ packages=(
 )
 if [ "${1:-}" = "--reference" ]; then
   packages+=(calf-plugins lilv-utils)
+fi
+if [ "${1:-}" = "--instructions" ]; then
+  packages+=(valgrind)
 fi
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
