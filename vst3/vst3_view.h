@@ -45,12 +45,9 @@ class IVST3View : public Steinberg::CPluginView, public Steinberg::IPlugViewCont
   // the host refused.
   bool ResizeThroughFrame(int32_t width, int32_t height);
   // UI thread. Whether the host gave the view a frame, and whether that frame has the size: the
-  // size getSize gave it when the editor opened, then the last one given to onSize or agreed to
-  // in resizeView.
+  // size getSize gave it when the editor opened, or the last one given to onSize.
   bool HasFrame() const { return plugFrame != nullptr; }
   bool FrameHasSize(int32_t width, int32_t height) const;
-  // UI thread. The editor takes the size of the host's frame again (as if the host resized it).
-  void FitEditorToFrame();
   // UI thread: true from a successful attached until removed.
   bool EditorOpen() const { return editorOpen_; }
 
@@ -63,9 +60,12 @@ class IVST3View : public Steinberg::CPluginView, public Steinberg::IPlugViewCont
  private:
   tresult ForwardKey(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers, bool down);
 
+  Steinberg::ViewRect StoredEditorSize() const;
+
   IVST3Wrapper& plugin_;
   float contentScale_ = 0.f;  // 0 until the host sends one
   bool editorOpen_ = false;
+  bool hostGaveSize_ = false;  // an onSize came: rect is the host's, open or not
 };
 
 }  // namespace plugfw

@@ -24,6 +24,7 @@
 #include "graphics/gfx.h"
 #include "resources/resource_ids.h"
 #include "tests/app/fake_host_environment.h"
+#include "tests/editor/shown_editor_win32.h"
 #include "tests/graphics/platform/shown_pixels_win32.h"
 
 namespace plugfw {
@@ -258,9 +259,9 @@ TEST_F(MainWindowTest, AWindowSizedBelowInsideOrAboveTheZoomRangeIsFilledByTheEd
   RunProgramLoopFor(window, 300);
   struct Sizing {
     PixelSize asked;   // the client area the user dragged the window to
-    PixelSize filled;  // the client area and the editor it ends with
+    PixelSize filled;  // the editor at once, and the client area it asks for from its next tick
   };
-  // Each twice in a row: the second time the editor already has the size it needs.
+  // Each twice in a row: the second time the editor already has the zoom it needs.
   const Sizing sizings[] = {
       {{800, 600}, {1003, 680}},    {{800, 600}, {1003, 680}},    {{1500, 1050}, {1500, 1016}},
       {{1500, 1050}, {1500, 1016}}, {{2400, 1600}, {1770, 1200}}, {{2400, 1600}, {1770, 1200}},
@@ -270,12 +271,38 @@ TEST_F(MainWindowTest, AWindowSizedBelowInsideOrAboveTheZoomRangeIsFilledByTheEd
     const PixelSize outer = WindowSizeForClient(sizing.asked, FrameOf(window));
     SetWindowPos(window, nullptr, 0, 0, outer.width, outer.height,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-    RunProgramLoopFor(window, 300);
+    EXPECT_EQ(ClientOf(window), sizing.asked) << "not resized from inside its own size change";
+    EXPECT_EQ(WindowSizeOf(editor), sizing.filled);
+    const DWORD start = GetTickCount();
+    while (ClientOf(window) != sizing.filled && GetTickCount() - start < 8000) RunProgramLoopFor(window, 50);
     EXPECT_EQ(ClientOf(window), sizing.filled);
     EXPECT_EQ(WindowSizeOf(editor), sizing.filled);
     // What a person sees there is all the editor, to its own bottom-right corner.
+    EXPECT_TRUE(halcyra_test::EventuallyShowsTheEditorOnItsBackdrop(window, editor, sizing.filled.width,
+                                                                    sizing.filled.height));
     EXPECT_EQ(gfx::test::PixelsShownButNotDrawn(editor), 0);
   }
+}
+
+TEST_F(MainWindowTest, AMaximizedWindowShowsTheEditorOnItsBackdropAndKeepsItsSize) {
+  HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  HWND editor = EditorOf(window);
+  ASSERT_NE(editor, nullptr);
+  RunProgramLoopFor(window, 300);
+  ShowWindow(window, SW_MAXIMIZE);
+  RunProgramLoopFor(window, 500);
+  ASSERT_TRUE(IsZoomed(window));
+  const PixelSize client = ClientOf(window);
+  const PixelSize editorSize = WindowSizeOf(editor);
+  // The display is 2600 x 1700: the editor at its largest zoom, its backdrop all around.
+  EXPECT_EQ(editorSize, (PixelSize{1770, 1200}));
+  EXPECT_TRUE(halcyra_test::EventuallyShowsTheEditorOnItsBackdrop(window, editor, editorSize.width,
+                                                                  editorSize.height));
+  EXPECT_TRUE(IsZoomed(window));
+  EXPECT_EQ(ClientOf(window), client) << "the system holds a maximized window's size";
+  ShowWindow(window, SW_RESTORE);
+  RunProgramLoopFor(window, 300);
 }
 
 TEST_F(MainWindowTest, KeysReachTheEditorThroughTheProgramsLoop) {
