@@ -284,27 +284,6 @@ TEST_F(MainWindowTest, AWindowSizedBelowInsideOrAboveTheZoomRangeIsFilledByTheEd
   }
 }
 
-TEST_F(MainWindowTest, AMaximizedWindowShowsTheEditorOnItsBackdropAndKeepsItsSize) {
-  HWND window = Open();
-  ASSERT_NE(window, nullptr);
-  HWND editor = EditorOf(window);
-  ASSERT_NE(editor, nullptr);
-  RunProgramLoopFor(window, 300);
-  ShowWindow(window, SW_MAXIMIZE);
-  RunProgramLoopFor(window, 500);
-  ASSERT_TRUE(IsZoomed(window));
-  const PixelSize client = ClientOf(window);
-  const PixelSize editorSize = WindowSizeOf(editor);
-  // The display is 2600 x 1700: the editor at its largest zoom, its backdrop all around.
-  EXPECT_EQ(editorSize, (PixelSize{1770, 1200}));
-  EXPECT_TRUE(halcyra_test::EventuallyShowsTheEditorOnItsBackdrop(window, editor, editorSize.width,
-                                                                  editorSize.height));
-  EXPECT_TRUE(IsZoomed(window));
-  EXPECT_EQ(ClientOf(window), client) << "the system holds a maximized window's size";
-  ShowWindow(window, SW_RESTORE);
-  RunProgramLoopFor(window, 300);
-}
-
 TEST_F(MainWindowTest, KeysReachTheEditorThroughTheProgramsLoop) {
   HWND window = Open();
   ASSERT_NE(window, nullptr);

@@ -256,7 +256,12 @@ TEST_F(EditorView, AHostThatAnswersLaterHasTheEditorChangeOnlyWhenItDoes) {
   EXPECT_EQ(ClientSize(editor_), kEditorSize);
 
   ASSERT_TRUE(frame_.AnswerLate());
-  ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, {1416, 960});
+  const PixelSize granted = {1416, 960};
+  EXPECT_EQ(ClientSize(HostWindow()), granted);
+  EXPECT_EQ(ClientSize(editor_), granted);
+  EXPECT_EQ(ViewSize(view_), granted);
+  ASSERT_TRUE(WaitUntilPainted(editor_, printed_));
+  EXPECT_TRUE(EventuallyShowsTheEditorOnItsBackdrop(HostWindow(), editor_, granted.width, granted.height));
   EXPECT_EQ(frame_.resizeRequests, 1);
 }
 
