@@ -284,6 +284,38 @@ TEST_F(MainWindowTest, AWindowSizedBelowInsideOrAboveTheZoomRangeIsFilledByTheEd
   }
 }
 
+// The system holds a maximized window's size: the editor takes its largest zoom in it, and its
+// request for the size it fills leaves the window as it is. (Without a window manager Wine shows a
+// maximized window's top rows off the screen, so its pixels are not read here; the backdrop
+// beside the editor is judged through a host's window.)
+TEST_F(MainWindowTest, AMaximizedWindowKeepsItsSizeAndTheEditorItsLargestZoomInIt) {
+  HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  HWND editor = EditorOf(window);
+  ASSERT_NE(editor, nullptr);
+  gfx::IGfx* graphics = EditorGraphics();
+  ASSERT_NE(graphics, nullptr);
+  RunProgramLoopFor(window, 300);
+  ShowWindow(window, SW_MAXIMIZE);
+  ASSERT_TRUE(IsZoomed(window));
+  const PixelSize client = ClientOf(window);
+  ASSERT_GT(client.width, 1770);
+  ASSERT_GT(client.height, 1200);
+  EXPECT_EQ(WindowSizeOf(editor), (PixelSize{1770, 1200}));
+  EXPECT_TRUE(graphics->HostRequestPending()) << "the size it fills is asked for from its next tick";
+  const DWORD start = GetTickCount();
+  while (graphics->HostRequestPending() && GetTickCount() - start < 8000) RunProgramLoopFor(window, 50);
+  EXPECT_FALSE(graphics->HostRequestPending());
+  RunProgramLoopFor(window, 300);
+  EXPECT_TRUE(IsZoomed(window));
+  EXPECT_EQ(ClientOf(window), client);
+  EXPECT_EQ(WindowSizeOf(editor), (PixelSize{1770, 1200}));
+  ShowWindow(window, SW_RESTORE);
+  RunProgramLoopFor(window, 300);
+  EXPECT_EQ(WindowSizeOf(editor), (PixelSize{1180, 800})) << "restored, the window's own size again";
+  EXPECT_EQ(ClientOf(window), (PixelSize{1180, 800}));
+}
+
 TEST_F(MainWindowTest, KeysReachTheEditorThroughTheProgramsLoop) {
   HWND window = Open();
   ASSERT_NE(window, nullptr);
