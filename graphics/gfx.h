@@ -546,6 +546,7 @@ class IGfx {
   // The tick's last step, as it may close the editor: the request a fit left for it, if any,
   // goes to the host, and the window follows the answer. Nothing is touched afterwards.
   void AskHostForFittedSize();
+  // True from a fit that left the parent unfilled until the tick asks, or the editor resizes.
   bool HostRequestPending() const { return hostRequestPending_; }
   // The parent the editor was last fitted to, in host pixels; 0 x 0 when the editor sized itself
   // since (its parent then follows it).

@@ -24,10 +24,15 @@ class IVST3View : public Steinberg::CPluginView, public Steinberg::IPlugViewCont
   ~IVST3View() override;
 
   tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
-  // kResultFalse unless the type is "HWND" and the editor window really opened.
+  // kResultFalse unless the type is "HWND" and the editor window really opened. The editor opens
+  // at the size it had, fitted to a size onSize gave before.
   tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
   tresult PLUGIN_API removed() override;
+  // The size the host last gave (onSize, or getSize's own answer when it attached the view);
+  // before either, the editor's stored size. A request to the host changes nothing here.
   tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
+  // The size is kept; the editor, while open, fits it (and asks for the nearest size it fills
+  // from its next tick when it cannot). The editor's size changes only here and in attached.
   tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
   tresult PLUGIN_API canResize() override;
   tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) override;

@@ -165,6 +165,8 @@ void DragCorner(HWND editor, PixelSize from, int dx, int dy) {
   SendPress(editor, x, y);
   SendDrag(editor, x + dx, y + dy);
   SendRelease(editor, x + dx, y + dy);
+  // And the pointer leaves, so no tooltip of the handle stays over the picture.
+  SendMessageW(editor, WM_MOUSELEAVE, 0, 0);
 }
 
 TEST_F(EditorView, TheCornerResizerDraggedOutAndBackInSizesTheHostWindowWithTheEditor) {
@@ -256,12 +258,7 @@ TEST_F(EditorView, AHostThatAnswersLaterHasTheEditorChangeOnlyWhenItDoes) {
   EXPECT_EQ(ClientSize(editor_), kEditorSize);
 
   ASSERT_TRUE(frame_.AnswerLate());
-  const PixelSize granted = {1416, 960};
-  EXPECT_EQ(ClientSize(HostWindow()), granted);
-  EXPECT_EQ(ClientSize(editor_), granted);
-  EXPECT_EQ(ViewSize(view_), granted);
-  ASSERT_TRUE(WaitUntilPainted(editor_, printed_));
-  EXPECT_TRUE(EventuallyShowsTheEditorOnItsBackdrop(HostWindow(), editor_, granted.width, granted.height));
+  ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, {1416, 960});
   EXPECT_EQ(frame_.resizeRequests, 1);
 }
 
