@@ -56,8 +56,19 @@ inline ::testing::AssertionResult ShowsTheEditorOnItsBackdrop(HWND parent, HWND 
     }
   }
   if (band == 0 && black == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << band << " pixels beside the editor are not its backdrop, " << black << " are near black";
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << band << " pixels beside the editor are not its backdrop, " << black << " are near black; in the "
+          << shown.Width() << " x " << shown.Height() << " parent:";
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[64] = {};
+    GetClassNameA(child, name, sizeof name);
+    RECT place = {};
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+    failure << " " << name << (IsWindowVisible(child) ? "" : " (hidden)") << " at " << place.left << ", "
+            << place.top << ", " << place.right << ", " << place.bottom << ";";
+  }
+  return failure;
 }
 
 // Frames are on their way for a while after a resize: a few looks.

@@ -166,6 +166,9 @@ bool WaitUntilPainted(HWND editor, PrintedEditor& printed, DWORD timeoutMs) {
 
 void ModuleEditorTest::SetUp() {
   SetHostWindowFrame(&frame_);
+  // The display's pointer waits in its far corner, where no editor grows under it and hovers a
+  // control into showing its tooltip over the picture.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
   ASSERT_NE(factory_.Factory(), nullptr);
   plugin_ = std::make_unique<PluginInstance>(factory_.Factory(), &host_, &handler_);
   ASSERT_TRUE(plugin_->Ready());
