@@ -1,9 +1,8 @@
 #include "tests/vst3/editor_host.h"
 
-#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
-
 #include <algorithm>
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "tests/core/message_pump.h"
 
 namespace halcyra_test {
