@@ -252,28 +252,16 @@ void EndMainWindow(HWND window) {
 }
 
 // A client area that already is the editor's size came from the editor's own resize: handing it
-// back would make the editor fit itself again and drift by a pixel each time. One the editor
-// cannot fill (the user or the system sized the window) gives way first to the nearest that it
-// can, as a host would make it, and the editor fits that.
+// back would make the editor fit itself again and drift by a pixel each time. Any other is the
+// editor's to fill: it zooms to the nearest it can, its backdrop fills the rest, and from its
+// next tick it sizes the window to the nearest size it fills (unless the window is maximized).
 void FollowClientSize(HWND window, WPARAM kind) {
-  static bool snapping = false;
   if (kind != SIZE_RESTORED && kind != SIZE_MAXIMIZED) return;
   halcyra::Halcyra* plugin = Plugin();
   const PixelSize client = ClientSize(window);
   if (plugin == nullptr || !EditorIsOpen() || !EditorShouldFitClient(client, WindowSize(State().editor)))
     return;
-  PixelSize fillable = client;
-  if (kind == SIZE_RESTORED && !snapping && !plugin->ConstrainParentSize(fillable.width, fillable.height)) {
-    RECT outer = {};
-    GetWindowRect(window, &outer);
-    const POINT origin = {outer.left, outer.top};
-    // The window's own size change comes back here, and the editor follows it then.
-    snapping = true;
-    FitClient(window, fillable, &origin);
-    snapping = false;
-    if (ClientSize(window) == fillable) return;
-  }
-  plugin->HandleParentResize(ClientSize(window).width, ClientSize(window).height);
+  plugin->HandleParentResize(client.width, client.height);
 }
 
 void LimitTracking(HWND window, MINMAXINFO* limits) {

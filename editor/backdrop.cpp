@@ -15,8 +15,7 @@ using plugfw::gfx::Rect;
 using plugfw::gfx::TextAlign;
 
 constexpr Rect kBackdropRect = {0.f, 0.f, 1180.f, 800.f};
-constexpr Colour kTopColour = BackdropColour;
-constexpr Colour kBottomColour{255, 18, 25, 29};
+constexpr Colour kTopColour{255, 35, 35, 46};
 constexpr int32_t kScanLineSpacing = 4;
 constexpr int32_t kBrightScanLineSpacing = 12;
 constexpr Colour kScanLineColour{1, 255, 255, 255};
@@ -46,7 +45,7 @@ void Backdrop::Draw(plugfw::gfx::IGfx& g) {
   if (area.Empty()) return;
   g.PathClear();
   g.PathRect(area);
-  g.PathFill(MakeLinearGradient(590.f, 0.f, 590.f, 800.f, {{kTopColour, 0.f}, {kBottomColour, 1.f}}),
+  g.PathFill(MakeLinearGradient(590.f, 0.f, 590.f, 800.f, {{kTopColour, 0.f}, {kBackdropBottomColour, 1.f}}),
              plugfw::gfx::FillOptions(), blend);
 
   const auto first = static_cast<int32_t>(std::max(0.f, std::floor(area.top)));

@@ -7,6 +7,9 @@
 
 namespace halcyra {
 
+// The gradient's last colour, which also fills a window beyond the editor's edges.
+inline constexpr plugfw::gfx::Colour kBackdropBottomColour{255, 18, 25, 29};
+
 class Backdrop : public plugfw::gfx::IControl {
  public:
   Backdrop();

@@ -142,12 +142,12 @@ EditorLayout BuildEditorLayout(IGfxEditorDelegate* plugin, IGfx* gfx) {
 
   gfx->SetHoverTracking(true);
   gfx->EnableTooltips(true);
-  gfx->SetBackdropColour(BackdropColour);
   gfx->SetScaleBounds(static_cast<float>(kMinEditorScale), static_cast<float>(kMaxEditorScale));
   gfx->AttachTextEntry();
   layout.fontLoaded = gfx->LoadFont(kEditorFontId, kEditorFontFile);
 
   Attach(*gfx, Make<Backdrop>());
+  gfx->SetBackdropColour(kBackdropBottomColour);
   const plugfw::gfx::SvgRef logo = gfx->LoadSvgByName(kLogoResource, "px", kLogoDpi);
   layout.logoLoaded = !logo.Empty();
   Attach(*gfx, Make<Brand>(logo, view));

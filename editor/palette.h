@@ -21,9 +21,6 @@ inline constexpr Colour RuleColour{255, 54, 67, 73};
 inline constexpr Colour PanelColour{255, 27, 35, 40};
 inline constexpr Colour VioletColour{255, 158, 144, 223};
 inline constexpr Colour EntryBackColour{255, 19, 26, 29};
-// The backdrop's plain colour, the top of its shading: what the window shows where it cannot
-// draw the editor.
-inline constexpr Colour BackdropColour{255, 35, 35, 46};
 
 inline constexpr int32_t kVoicePaletteSize = 4;
 inline constexpr Colour VoicePalette[kVoicePaletteSize] = {VioletColour, TealColour, AmberColour, BlueColour};

@@ -73,6 +73,11 @@ class IEditorDelegate {
   virtual void SetParamFromUI(int32_t paramIdx, double normalizedValue);
   virtual void EndParamEditFromUI(int32_t paramIdx) = 0;
   virtual bool ResizeFromUI(int32_t /*width*/, int32_t /*height*/, bool /*resizeHost*/) { return false; }
+  // UI thread. True while a host decides the editor's size: a size the editor wants is only asked
+  // for (ResizeFromUI with resizeHost), and the editor changes when the host's answer comes
+  // back through HandleParentResize, at once or later, or never. Here: false, the editor sizes
+  // itself and its host follows.
+  virtual bool HostDecidesEditorSize() const { return false; }
   virtual void SendMidiFromUI(const MidiMessage& /*message*/) {}
   virtual void SendSysExFromUI(const SysExRef& /*message*/) {}
   virtual void SendMessageFromUI(int32_t /*messageTag*/, int32_t /*controlTag*/, int32_t /*dataSize*/,

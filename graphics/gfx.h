@@ -530,17 +530,33 @@ class IGfx {
   // that are not finite numbers above 0 are refused.
   void SetScaleBounds(float a, float b);
   // The delegate constrains the size, the scale is held within its bounds; a request that
-  // then equals the current size and scale does nothing at all. Otherwise, in this order:
-  // the capture is released, the values stored, the corner resizer re-anchored, the host
-  // asked (ResizeFromUI with the host pixel size) and the window resized with its answer,
-  // every control resized and marked dirty, the draw surface remade, the editor laid out
-  // again when asked for, and AfterResize. A NaN scale is refused.
+  // then equals the current size and scale does nothing at all. While the host decides the
+  // editor's size (HostDecidesEditorSize) a request with resizeHost only asks it for the host
+  // pixel size and changes nothing here. Otherwise, in this order: the capture is released, the
+  // values stored, the corner resizer re-anchored, the host asked (ResizeFromUI with the host
+  // pixel size) and the window resized with its answer, every control resized and marked
+  // dirty, the draw surface remade, the editor laid out again when asked for, and AfterResize.
+  // A NaN scale is refused.
   void ResizeEditor(int32_t width, int32_t height, float scale, bool resizeHost);
   // Zooming with a parent of parentWidth x parentHeight host pixels: the editor keeps its units
   // and takes the draw scale at which it fills the parent (FitScaleToParent, within the scale
-  // bounds). Where none does, it takes the nearest and asks the host for the size it then has,
-  // also when it had that scale already. Sizes not above 0 change nothing.
+  // bounds), asking nobody. Where none does, it takes the nearest, the platform fills the rest
+  // of the parent with the backdrop colour, and the next tick asks the host once for the size
+  // the editor then has (AskHostForFittedSize). Sizes not above 0 change nothing.
   void FitEditorToParent(int32_t parentWidth, int32_t parentHeight);
+  // The tick's last step, as it may close the editor: the request a fit left for it, if any,
+  // goes to the host, and the window follows the answer. Nothing is touched afterwards.
+  void AskHostForFittedSize();
+  // True from a fit that left the parent unfilled until the tick asks, or the editor resizes.
+  bool HostRequestPending() const { return hostRequestPending_; }
+  // The parent the editor was last fitted to, in host pixels; 0 x 0 when the editor sized itself
+  // since (its parent then follows it).
+  int32_t ParentWidth() const { return parentWidth_; }
+  int32_t ParentHeight() const { return parentHeight_; }
+  // The editor's plain background colour: what fills a parent beyond the editor, and the
+  // window's picture where it cannot draw the editor. The layout sets its backdrop's.
+  void SetBackdropColour(const Colour& colour) { backdropColour_ = colour; }
+  const Colour& GetBackdropColour() const { return backdropColour_; }
   // A new display scale: the host and the window hear of the new pixel size, every control
   // is rescaled and marked dirty, the draw surface is remade. Not finite or not above 0: refused.
   void SetScreenScale(float scale);
@@ -587,10 +603,6 @@ class IGfx {
   bool TooltipsEnabled() const { return tooltips_; }
   bool HoverTracking() const { return hoverTracking_; }
   void SetHoverTracking(bool enable) { hoverTracking_ = enable; }
-  // The editor's plain background colour, for what the platform shows in the editor's place
-  // when it cannot draw it.
-  const Colour& GetBackdropColour() const { return backdropColour_; }
-  void SetBackdropColour(const Colour& colour) { backdropColour_ = colour; }
   bool StrictDrawing() const { return strictDrawing_; }
   void SetStrictDrawing(bool strict) { strictDrawing_ = strict; }
   bool MultiTouch() const { return multiTouch_; }
@@ -646,6 +658,9 @@ class IGfx {
   bool layoutOnResize_ = false;
   bool multiTouch_ = false;
   int32_t resizeMode_ = 0;
+  int32_t parentWidth_ = 0;
+  int32_t parentHeight_ = 0;
+  bool hostRequestPending_ = false;
   double lastFrameTime_ = 0.0;
   KeyHandler keyHandler_;
   FrameHook frameHook_;

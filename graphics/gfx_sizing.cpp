@@ -44,6 +44,20 @@ void IGfx::ResizeEditor(int32_t width, int32_t height, float scale, bool resizeH
   // The host or the window may close the editor while it hears of the resize; the walk
   // holds the deletion back until this returns, and nothing more is done meanwhile.
   ControlWalk walk(*this);
+  if (resizeHost && delegate_->HostDecidesEditorSize()) {
+    // Only asked: the host's answer, now or later, comes back as a parent resize.
+    hostRequestPending_ = false;
+    const float windowScale = GetPlatformWindowScale();
+    delegate_->ResizeFromUI(HostPixels(width, scale, windowScale), HostPixels(height, scale, windowScale),
+                            true);
+    return;
+  }
+  if (resizeHost) {
+    // The editor sizes itself, and its parent follows it.
+    parentWidth_ = 0;
+    parentHeight_ = 0;
+    hostRequestPending_ = false;
+  }
   ReleaseMouseCapture();
   width_ = width;
   height_ = height;
@@ -64,13 +78,23 @@ void IGfx::FitEditorToParent(int32_t parentWidth, int32_t parentHeight) {
                         maxScale_, drawScale_, fit)) {
     return;
   }
+  ControlWalk walk(*this);
+  parentWidth_ = parentWidth;
+  parentHeight_ = parentHeight;
+  // Not from here: the host may be answering a request of ours, or be in the middle of sizing
+  // its window. A parent already filled leaves nothing to ask, even when a request waited.
+  hostRequestPending_ = !fit.fills;
   if (fit.scale != drawScale_) {
-    ResizeEditor(width_, height_, fit.scale, !fit.fills);
-    return;
+    ResizeEditor(width_, height_, fit.scale, false);
+  } else {
+    // The same zoom in another parent: only the rest of the parent is filled anew.
+    PlatformResize(true);
   }
-  if (fit.fills) return;
-  // The editor has the size already, the parent not: a repeated request past a limit still
-  // gets the host's answer.
+}
+
+void IGfx::AskHostForFittedSize() {
+  if (!hostRequestPending_) return;
+  hostRequestPending_ = false;
   ControlWalk walk(*this);
   ResizeHostAndWindow(true);
 }

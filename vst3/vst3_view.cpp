@@ -41,15 +41,21 @@ Steinberg::tresult PLUGIN_API IVST3View::attached(void* parent, Steinberg::FIDSt
   // another view shows it, opening would only hand back that view's window.
   if (!plugin_.HasEditor() || !IsHwnd(type) || parent == nullptr || editorOpen_) return kResultFalse;
   if (plugin_.GetUI() != nullptr) return kResultFalse;
-  // The host made its frame the size getSize gave it.
-  rect = Steinberg::ViewRect(0, 0, plugin_.EditorWidth(), plugin_.EditorHeight());
+  // Without an onSize the host made its frame the size getSize gave it.
+  if (!hostGaveSize_) rect = StoredEditorSize();
   if (plugin_.OpenEditorWindow(parent) == nullptr) return kResultFalse;
   editorOpen_ = true;
   // The editor's resize requests go to the frame of the view that shows it, even when the host
   // attaches a view again after removing it.
   plugin_.RememberView(this);
   if (contentScale_ > 0.f) plugin_.SetScreenScale(contentScale_);
+  // A size the host gave before, while nothing showed, is the one its window has.
+  if (hostGaveSize_) plugin_.HandleParentResize(rect.getWidth(), rect.getHeight());
   return CPluginView::attached(parent, type);
+}
+
+Steinberg::ViewRect IVST3View::StoredEditorSize() const {
+  return Steinberg::ViewRect(0, 0, plugin_.EditorWidth(), plugin_.EditorHeight());
 }
 
 Steinberg::tresult PLUGIN_API IVST3View::removed() {
@@ -61,14 +67,18 @@ Steinberg::tresult PLUGIN_API IVST3View::removed() {
 
 Steinberg::tresult PLUGIN_API IVST3View::getSize(Steinberg::ViewRect* size) {
   if (!plugin_.HasEditor() || size == nullptr) return kResultFalse;
-  *size = Steinberg::ViewRect(0, 0, plugin_.EditorWidth(), plugin_.EditorHeight());
+  // What the host gave, even while a request waits for its answer: a host asks from inside
+  // resizeView and must hear the size it has.
+  *size = editorOpen_ || hostGaveSize_ ? rect : StoredEditorSize();
   return kResultOk;
 }
 
 Steinberg::tresult PLUGIN_API IVST3View::onSize(Steinberg::ViewRect* newSize) {
   if (newSize == nullptr || !plugin_.HostMayResizeEditor()) return kResultFalse;
   rect = *newSize;
-  plugin_.HandleParentResize(newSize->getWidth(), newSize->getHeight());
+  hostGaveSize_ = true;
+  // Kept while nothing shows; the editor opens fitted to it.
+  if (editorOpen_) plugin_.HandleParentResize(newSize->getWidth(), newSize->getHeight());
   return kResultOk;
 }
 
@@ -110,13 +120,9 @@ bool IVST3View::FrameHasSize(int32_t width, int32_t height) const {
 bool IVST3View::ResizeThroughFrame(int32_t width, int32_t height) {
   if (plugFrame == nullptr) return false;
   Steinberg::ViewRect size(0, 0, width, height);
-  if (plugFrame->resizeView(this, &size) != kResultOk) return false;
-  // The host calls onSize afterwards, maybe later: until then its frame has what it agreed to.
-  rect = size;
-  return true;
+  // Its onSize, inside or later, says what the frame then has; until then it has what it had.
+  return plugFrame->resizeView(this, &size) == kResultOk;
 }
-
-void IVST3View::FitEditorToFrame() { plugin_.HandleParentResize(rect.getWidth(), rect.getHeight()); }
 
 Steinberg::tresult PLUGIN_API IVST3View::onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode,
                                                    Steinberg::int16 modifiers) {

@@ -24,10 +24,15 @@ class IVST3View : public Steinberg::CPluginView, public Steinberg::IPlugViewCont
   ~IVST3View() override;
 
   tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
-  // kResultFalse unless the type is "HWND" and the editor window really opened.
+  // kResultFalse unless the type is "HWND" and the editor window really opened. The editor opens
+  // at the size it had, fitted to a size onSize gave before.
   tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
   tresult PLUGIN_API removed() override;
+  // The size the host last gave (onSize, or getSize's own answer when it attached the view);
+  // before either, the editor's stored size. A request to the host changes nothing here.
   tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
+  // The size is kept; the editor, while open, fits it (and asks for the nearest size it fills
+  // from its next tick when it cannot). The editor's size changes only here and in attached.
   tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
   tresult PLUGIN_API canResize() override;
   tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) override;
@@ -45,12 +50,9 @@ class IVST3View : public Steinberg::CPluginView, public Steinberg::IPlugViewCont
   // the host refused.
   bool ResizeThroughFrame(int32_t width, int32_t height);
   // UI thread. Whether the host gave the view a frame, and whether that frame has the size: the
-  // size getSize gave it when the editor opened, then the last one given to onSize or agreed to
-  // in resizeView.
+  // size getSize gave it when the editor opened, or the last one given to onSize.
   bool HasFrame() const { return plugFrame != nullptr; }
   bool FrameHasSize(int32_t width, int32_t height) const;
-  // UI thread. The editor takes the size of the host's frame again (as if the host resized it).
-  void FitEditorToFrame();
   // UI thread: true from a successful attached until removed.
   bool EditorOpen() const { return editorOpen_; }
 
@@ -63,9 +65,12 @@ class IVST3View : public Steinberg::CPluginView, public Steinberg::IPlugViewCont
  private:
   tresult ForwardKey(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers, bool down);
 
+  Steinberg::ViewRect StoredEditorSize() const;
+
   IVST3Wrapper& plugin_;
   float contentScale_ = 0.f;  // 0 until the host sends one
   bool editorOpen_ = false;
+  bool hostGaveSize_ = false;  // an onSize came: rect is the host's, open or not
 };
 
 }  // namespace plugfw

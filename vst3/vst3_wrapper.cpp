@@ -96,18 +96,23 @@ bool IVST3Wrapper::ResizeFromUI(int32_t width, int32_t height, bool resizeHost) 
   return true;
 }
 
+bool IVST3Wrapper::HostDecidesEditorSize() const {
+  return view_ != nullptr && view_->HasFrame() && view_->EditorOpen();
+}
+
 bool IVST3Wrapper::RequestEditorResize(int32_t width, int32_t height) {
   if (!HasEditor()) return true;
-  SetEditorSize(width, height);
-  // Not from inside a request: the host may answer one with onSize at once, and the editor
-  // settles on what it was given without asking again.
-  if (view_ == nullptr || !view_->HasFrame() || requestingResize_ || view_->FrameHasSize(width, height))
+  if (view_ == nullptr || !view_->HasFrame() || !view_->EditorOpen()) {
+    // Nobody to ask, or the view opening the editor, which then fits what the host has: the
+    // size is the editor's own.
+    SetEditorSize(width, height);
     return true;
+  }
+  // Judged against what the host has, not what was asked before: it may have given less. Not
+  // from inside a request either: that one's answer decides.
+  if (requestingResize_ || view_->FrameHasSize(width, height)) return true;
   requestingResize_ = true;
   const bool accepted = view_->ResizeThroughFrame(width, height);
-  // Refused, the host keeps its size, and the editor goes back to it (unless the host removed
-  // the view meanwhile).
-  if (!accepted && view_ != nullptr) view_->FitEditorToFrame();
   requestingResize_ = false;
   return accepted;
 }

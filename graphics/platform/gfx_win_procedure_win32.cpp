@@ -87,7 +87,9 @@ LRESULT IGfxWin::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYUP:
       return OnKey(message, wParam, lParam);
     case WM_TIMER:
-      if (wParam == kFrameTimerId) OnDisplayTick(0);
+      if (wParam != kFrameTimerId) return 0;
+      OnDisplayTick(0);
+      AskHostForFittedSize();
       return 0;
     case WM_MOUSEMOVE:
       OnMouseMove(wParam, lParam);
@@ -136,6 +138,8 @@ void IGfxWin::OnTickMessage(uint32_t tick) {
   if (!(editBox_.IsOpen() && editBox_.State().PausesEditor())) OnDisplayTick(tick);
   // Taken once drawn, so that ticks never queue up behind a slow paint.
   verticalBlank_.TakeTick();
+  // Last, outside any call of the host's: it may close the editor while it answers.
+  AskHostForFittedSize();
 }
 
 LRESULT IGfxWin::HandleWhileEditBoxFocused(UINT message, WPARAM wParam, LPARAM lParam) {

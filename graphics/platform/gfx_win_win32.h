@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/platform/backdrop_window_win32.h"
 #include "graphics/platform/frame_pacing.h"
 #include "graphics/platform/message_box_win32.h"
 #include "graphics/platform/native_edit_box_win32.h"
@@ -192,6 +193,7 @@ class IGfxWin final : public IGfxCanvas {
   // the size it was made with); on Windows, and on the tests' Windows road, it is the window
   // itself.
   HWND glSurface_ = nullptr;
+  BackdropWindow backdrop_;
   WglContext glContext_;
   GLLoader glLoader_;
   bool presentThroughGdi_;

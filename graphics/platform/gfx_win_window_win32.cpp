@@ -133,6 +133,8 @@ void* IGfxWin::OpenPlatformWindow(void* parentHandle) {
   // Also makes the renderer's drawing surface for the new context.
   SetScreenScale(scale);
   GetDelegate()->LayoutUI(this);
+  // After the layout, which names the backdrop's colour.
+  if (backdrop_.Open(parent, module_, GetBackdropColour())) backdrop_.Cover(ParentWidth(), ParentHeight());
   if (DigitizerReady() && !cannotDraw_) touchRegistered_ = RegisterTouchWindow(window_, 0) != FALSE;
   SetAllControlsDirty();
   if (TooltipsEnabled()) CreateTooltips();
@@ -205,6 +207,7 @@ void IGfxWin::ClosePlatformWindow() {
   touchRegistered_ = false;
   touches_ = TouchTracker();
   cannotDraw_ = false;
+  backdrop_.Close();
   HWND window = window_;
   // Forgotten first: messages that destroying sends find no editor behind the window.
   window_ = nullptr;
@@ -226,19 +229,25 @@ bool IGfxWin::PlatformSupportsTouch() const { return DigitizerReady(); }
 void IGfxWin::PlatformResize(bool parentResized) {
   RECT current;
   if (window_ == nullptr || !GetWindowRect(window_, &current)) return;
-  const int dw =
-      static_cast<int>(static_cast<float>(static_cast<int>(Width() * GetDrawScale())) * GetScreenScale() -
-                       static_cast<float>(RectWidth(current)));
-  const int dh =
-      static_cast<int>(static_cast<float>(static_cast<int>(Height() * GetDrawScale())) * GetScreenScale() -
-                       static_cast<float>(RectHeight(current)));
-  if (dw == 0 && dh == 0) return;
+  const int width = PixelWidth();
+  const int height = PixelHeight();
+  int dw = width - RectWidth(current);
+  int dh = height - RectHeight(current);
+  if (dw != 0 || dh != 0) GrowWindow(window_, dw, dh);
   HWND parent = IsPlainChildWindow(window_) ? GetParent(window_) : nullptr;
-  HWND grandparent = IsPlainChildWindow(parent) ? GetParent(parent) : nullptr;
-  GrowWindow(window_, dw, dh);
-  if (parentResized) return;
-  GrowWindow(parent, dw, dh);
-  GrowWindow(grandparent, dw, dh);
+  RECT client;
+  // A parent the editor was fitted to and did not fill is asked for the editor's size as it is.
+  if (dw == 0 && dh == 0 && ParentWidth() > 0 && parent != nullptr && GetClientRect(parent, &client)) {
+    dw = width - RectWidth(client);
+    dh = height - RectHeight(client);
+  }
+  // The system holds a maximized window's size.
+  if (!parentResized && (dw != 0 || dh != 0) && parent != nullptr && !IsZoomed(parent)) {
+    HWND grandparent = IsPlainChildWindow(parent) ? GetParent(parent) : nullptr;
+    GrowWindow(parent, dw, dh);
+    GrowWindow(grandparent, dw, dh);
+  }
+  backdrop_.Cover(ParentWidth(), ParentHeight());
 }
 
 void IGfxWin::ResizeDrawSurface() {

@@ -27,6 +27,8 @@
 #include "resources/resource_ids.h"
 #include "tests/app/fake_host_environment.h"
 #include "tests/graphics/platform/cannot_draw_notice_expectations_win32.h"
+#include "tests/editor/shown_editor_win32.h"
+#include "tests/graphics/platform/shown_pixels_win32.h"
 
 namespace plugfw {
 
@@ -260,9 +262,9 @@ TEST_F(MainWindowTest, AWindowSizedBelowInsideOrAboveTheZoomRangeIsFilledByTheEd
   RunProgramLoopFor(window, 300);
   struct Sizing {
     PixelSize asked;   // the client area the user dragged the window to
-    PixelSize filled;  // the client area and the editor it ends with
+    PixelSize filled;  // the editor at once, and the client area it asks for from its next tick
   };
-  // Each twice in a row: the second time the editor already has the size it needs.
+  // Each twice in a row: the second time the editor already has the zoom it needs.
   const Sizing sizings[] = {
       {{800, 600}, {1003, 680}},    {{800, 600}, {1003, 680}},    {{1500, 1050}, {1500, 1016}},
       {{1500, 1050}, {1500, 1016}}, {{2400, 1600}, {1770, 1200}}, {{2400, 1600}, {1770, 1200}},
@@ -272,12 +274,49 @@ TEST_F(MainWindowTest, AWindowSizedBelowInsideOrAboveTheZoomRangeIsFilledByTheEd
     const PixelSize outer = WindowSizeForClient(sizing.asked, FrameOf(window));
     SetWindowPos(window, nullptr, 0, 0, outer.width, outer.height,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-    RunProgramLoopFor(window, 300);
+    EXPECT_EQ(ClientOf(window), sizing.asked) << "not resized from inside its own size change";
+    EXPECT_EQ(WindowSizeOf(editor), sizing.filled);
+    const DWORD start = GetTickCount();
+    while (ClientOf(window) != sizing.filled && GetTickCount() - start < 8000) RunProgramLoopFor(window, 50);
     EXPECT_EQ(ClientOf(window), sizing.filled);
     EXPECT_EQ(WindowSizeOf(editor), sizing.filled);
     // What a person sees there is all the editor, to its own bottom-right corner.
+    EXPECT_TRUE(halcyra_test::EventuallyShowsTheEditorOnItsBackdrop(window, editor, sizing.filled.width,
+                                                                    sizing.filled.height));
     EXPECT_EQ(gfx::test::PixelsShownButNotDrawn(editor), 0);
   }
+}
+
+// The system holds a maximized window's size: the editor takes its largest zoom in it, and its
+// request for the size it fills leaves the window as it is. (Without a window manager Wine shows a
+// maximized window's top rows off the screen, so its pixels are not read here; the backdrop
+// beside the editor is judged through a host's window.)
+TEST_F(MainWindowTest, AMaximizedWindowKeepsItsSizeAndTheEditorItsLargestZoomInIt) {
+  HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  HWND editor = EditorOf(window);
+  ASSERT_NE(editor, nullptr);
+  gfx::IGfx* graphics = EditorGraphics();
+  ASSERT_NE(graphics, nullptr);
+  RunProgramLoopFor(window, 300);
+  ShowWindow(window, SW_MAXIMIZE);
+  ASSERT_TRUE(IsZoomed(window));
+  const PixelSize client = ClientOf(window);
+  ASSERT_GT(client.width, 1770);
+  ASSERT_GT(client.height, 1200);
+  EXPECT_EQ(WindowSizeOf(editor), (PixelSize{1770, 1200}));
+  EXPECT_TRUE(graphics->HostRequestPending()) << "the size it fills is asked for from its next tick";
+  const DWORD start = GetTickCount();
+  while (graphics->HostRequestPending() && GetTickCount() - start < 8000) RunProgramLoopFor(window, 50);
+  EXPECT_FALSE(graphics->HostRequestPending());
+  RunProgramLoopFor(window, 300);
+  EXPECT_TRUE(IsZoomed(window));
+  EXPECT_EQ(ClientOf(window), client);
+  EXPECT_EQ(WindowSizeOf(editor), (PixelSize{1770, 1200}));
+  ShowWindow(window, SW_RESTORE);
+  RunProgramLoopFor(window, 300);
+  EXPECT_EQ(WindowSizeOf(editor), (PixelSize{1180, 800})) << "restored, the window's own size again";
+  EXPECT_EQ(ClientOf(window), (PixelSize{1180, 800}));
 }
 
 TEST_F(MainWindowTest, KeysReachTheEditorThroughTheProgramsLoop) {
@@ -550,7 +589,7 @@ TEST_F(MainWindowTest, WithoutOpenGL2TheWindowSaysSoAndOpensNoValueEntry) {
   EXPECT_EQ(ClientOf(window), WindowSizeOf(editor));
   RunProgramLoopFor(window, 300);
   // The top of the backdrop's shading.
-  gfx::test::ExpectCannotDrawNotice(editor, gfx::Colour(255, 35, 35, 46));
+  gfx::test::ExpectCannotDrawNotice(editor, gfx::Colour(255, 18, 25, 29));
 
   // The RATE knob's value box.
   POINT valueBox = {130, 490};

@@ -130,35 +130,19 @@ TEST_F(EditorOpeningTest, AFontThatDoesNotLoadIsReported) {
   EXPECT_FALSE(plugin_->LastEditorLayout().fontLoaded);
 }
 
-TEST_F(EditorOpeningTest, TheZoomFollowsTheParentWindowWithinItsLimits) {
-  struct Case {
-    int32_t width, height;
-    float platformScale;
-    float scale;
-    std::vector<Size> hostAsked;  // only when the parent cannot be filled
-  } cases[] = {
-      {2360, 1600, 1.f, 1.5f, {{1770, 1200}}},
-      // Held at the height, the editor is narrower than its parent: the host is asked too.
-      {1180, 680, 1.f, 0.85f, {{1003, 680}}},
-      {1475, 1000, 1.f, 1.25f, {}},
-      // At a platform scale of 2 a parent of 1180 x 800 pixels holds the editor at 0.5.
-      {1180, 800, 2.f, 0.85f, {{2006, 1360}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.width);
-    UseRecordingWindows(true, true, c.platformScale);
-    WindowedGfx* gfx = Open();
-    ASSERT_NE(gfx, nullptr);
-    plugin_->editorResizeRequests.clear();
-    plugin_->HandleParentResize(c.width, c.height);
-    EXPECT_EQ(gfx->GetDrawScale(), c.scale);
-    EXPECT_EQ(gfx->Width(), 1180);
-    EXPECT_EQ(plugin_->editorResizeRequests, c.hostAsked);
-    // Closing would remember the zoom for the next opening: each case has a plug-in of its own.
-    plugin_->CloseEditorWindow();
-    plugin_ = CreatePluginInstance({});
-    ASSERT_NE(plugin_, nullptr);
-  }
+TEST_F(EditorOpeningTest, TheZoomFollowsTheParentWindowAndTheNextTickAsksForTheNearestFilledSize) {
+  // The fill rule's cases are FitScaleToParent's; this is the plug-in's wiring of it: at a
+  // platform scale of 2 a parent of 1180 x 800 pixels holds the editor at 0.5, held at 0.85.
+  UseRecordingWindows(true, true, 2.f);
+  WindowedGfx* gfx = Open();
+  ASSERT_NE(gfx, nullptr);
+  plugin_->editorResizeRequests.clear();
+  plugin_->HandleParentResize(1180, 800);
+  EXPECT_EQ(gfx->GetDrawScale(), 0.85f);
+  EXPECT_EQ(gfx->Width(), 1180);
+  EXPECT_TRUE(plugin_->editorResizeRequests.empty()) << "not from inside the parent's resize";
+  gfx->AskHostForFittedSize();
+  EXPECT_EQ(plugin_->editorResizeRequests, (std::vector<Size>{{2006, 1360}}));
 }
 
 TEST_F(EditorOpeningTest, AParentResizeWithNothingToZoomChangesNothing) {
@@ -180,7 +164,7 @@ TEST_F(EditorOpeningTest, AParentResizeWithNothingToZoomChangesNothing) {
   EXPECT_TRUE(plugin_->editorResizeRequests.empty());
 }
 
-TEST_F(EditorOpeningTest, AHostAnsweringTheResizeFromInsideItIsNotFollowedAgain) {
+TEST_F(EditorOpeningTest, AHostAnsweringTheRequestFromInsideItWithLessIsFollowed) {
   UseRecordingWindows();
   WindowedGfx* gfx = Open();
   ASSERT_NE(gfx, nullptr);
@@ -191,9 +175,12 @@ TEST_F(EditorOpeningTest, AHostAnsweringTheResizeFromInsideItIsNotFollowedAgain)
     plugin_->HandleParentResize(width / 2, height / 2);
   };
   plugin_->HandleParentResize(4000, 4000);
-  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(answers, 0) << "nothing asked from inside the parent's resize";
   EXPECT_EQ(gfx->GetDrawScale(), 1.5f);
+  gfx->AskHostForFittedSize();
+  EXPECT_EQ(answers, 1);
   EXPECT_EQ(plugin_->editorResizeRequests, (std::vector<Size>{{1770, 1200}}));
+  EXPECT_EQ(gfx->GetDrawScale(), 0.85f) << "885 x 600 given: the smallest zoom";
 }
 
 // A host that lets the plug-in go with its editor still open, while the musician holds a voice

@@ -162,7 +162,7 @@ TEST(EditorWindowWithoutOpenGL2, SaysSoOnTheBackdropAndOpensNoValueEntry) {
   EXPECT_TRUE(gfx->CannotDraw());
   plugfw::test::PumpMessagesFor(100);
   // The top of the backdrop's shading.
-  plugfw::gfx::test::ExpectCannotDrawNotice(window, Colour(255, 35, 35, 46));
+  plugfw::gfx::test::ExpectCannotDrawNotice(window, Colour(255, 18, 25, 29));
 
   const LPARAM valueBox = MAKELPARAM(130, 490);
   SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, valueBox);

@@ -432,9 +432,11 @@ TEST(HalcyraEditor, AHostSizeIsHeldToTheNearestTheEditorFills) {
     bool fills;
     int32_t nearestWidth, nearestHeight;
   } cases[] = {
-      {1180, 800, true, 1180, 800},    {1003, 680, true, 1003, 680}, {1770, 1200, true, 1770, 1200},
-      {2400, 1600, false, 1770, 1200}, {800, 600, false, 1003, 680}, {1300, 900, false, 1300, 881},
-      {1180, 680, false, 1003, 680},   {0, 0, false, 1003, 680},     {-5, 900, false, 1003, 680},
+      // The fill rule's cases are FitScaleToParent's; here the plug-in's own bounds, and no size
+      // at all, which is as far below the smallest zoom as any.
+      {1300, 900, false, 1300, 881},
+      {0, 0, false, 1003, 680},
+      {-5, 900, false, 1003, 680},
   };
   for (const Case& c : cases) {
     int32_t width = c.width;

@@ -45,8 +45,10 @@ class SizingDelegate : public test::GfxTestDelegate {
     return hostAccepts;
   }
   void LayoutUI(IGfx* /*gfx*/) override { log_.push_back("LayoutUI"); }
+  bool HostDecidesEditorSize() const override { return hostDecides; }
 
   bool hostAccepts = true;
+  bool hostDecides = false;
 
  private:
   Texts& log_;
@@ -261,26 +263,64 @@ TEST(FitScaleToParent, AParentGivenTheSizeAskedForIsFilledAndNothingDrifts) {
   }
 }
 
-TEST_F(SizingTest, AParentTheEditorCannotFillIsAskedForItsSizeEveryTime) {
+TEST_F(SizingTest, AParentTheEditorCannotFillIsAskedOnceFromTheNextTickForTheSizeItHas) {
   gfx.SetScaleBounds(0.85f, 1.5f);
   log.clear();
   gfx.FitEditorToParent(600, 400);  // 300 x 200 units fill it at 2, past the largest zoom
   EXPECT_EQ(gfx.GetDrawScale(), 1.5f);
-  EXPECT_EQ(log[1], "ResizeFromUI 450 300 host");
-  // Again, now already at that zoom: the host still hears of the size the editor needs.
+  EXPECT_EQ(log[1], "ResizeFromUI 450 300") << "applied, nobody asked from inside the parent's resize";
+  EXPECT_EQ(gfx.ParentWidth(), 600);
+  EXPECT_EQ(gfx.ParentHeight(), 400);
   log.clear();
-  gfx.FitEditorToParent(600, 400);
+  gfx.AskHostForFittedSize();
   EXPECT_EQ(log, (Texts{"ResizeFromUI 450 300 host", "PlatformResize accepted"}));
-  // A parent of the editor's own shape is filled, and nobody is asked anything.
+  log.clear();
+  gfx.AskHostForFittedSize();
+  EXPECT_TRUE(log.empty()) << "once, not at every tick";
+
+  // Again, now already at that zoom: only the rest of the parent is filled anew, and the host
+  // still hears of the size the editor needs.
+  gfx.FitEditorToParent(600, 400);
+  EXPECT_EQ(log, (Texts{"PlatformResize accepted"}));
+  log.clear();
+  gfx.AskHostForFittedSize();
+  EXPECT_EQ(log, (Texts{"ResizeFromUI 450 300 host", "PlatformResize accepted"}));
+
+  // A parent of the editor's own shape is filled, and nobody is asked anything, not even what a
+  // fit before left waiting.
+  gfx.FitEditorToParent(600, 400);
   log.clear();
   gfx.FitEditorToParent(330, 220);
   EXPECT_FLOAT_EQ(gfx.GetDrawScale(), 1.1f);
   EXPECT_EQ(log[1], "ResizeFromUI 330 220");
   log.clear();
-  gfx.FitEditorToParent(330, 220);
+  gfx.AskHostForFittedSize();
   EXPECT_TRUE(log.empty());
   gfx.FitEditorToParent(0, 220);
   EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SizingTest, WhileTheHostDecidesTheEditorOnlyAsksAndItsAnswerResizes) {
+  LoggingControl* a = Attach("a");
+  gfx.SetScaleBounds(0.85f, 1.5f);
+  delegate.hostDecides = true;
+  gfx.CapturePointer(0, a);
+  log.clear();
+  gfx.ResizeEditor(300, 200, 1.2f, true);
+  EXPECT_EQ(log, (Texts{"ConstrainEditorSize 300 200", "ResizeFromUI 360 240 host"}));
+  EXPECT_EQ(gfx.GetDrawScale(), 1.f) << "nothing changes until the host answers";
+  EXPECT_TRUE(gfx.ControlIsCaptured(a));
+  // The corner resizer's drag asks the same way.
+  gfx.BeginCornerResize(300.f, 200.f);
+  log.clear();
+  gfx.DragCornerResizer(450.f, 300.f);
+  EXPECT_EQ(log, (Texts{"ConstrainEditorSize 300 200", "ResizeFromUI 450 300 host"}));
+  EXPECT_EQ(gfx.GetDrawScale(), 1.f);
+  gfx.EndCornerResize();
+  // The answer, as a parent resize, applies what the host gave, however much that is.
+  gfx.FitEditorToParent(390, 260);
+  EXPECT_FLOAT_EQ(gfx.GetDrawScale(), 1.3f);
+  EXPECT_FALSE(gfx.HostRequestPending());
 }
 
 TEST_F(SizingTest, TheResizerSitsInTheCornerAtEveryScale) {

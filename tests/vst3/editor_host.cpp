@@ -1,24 +1,83 @@
 #include "tests/vst3/editor_host.h"
 
-#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include <algorithm>
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "tests/core/message_pump.h"
 
 namespace halcyra_test {
 
 using namespace Steinberg;
 
-tresult PLUGIN_API RecordingPlugFrame::resizeView(IPlugView* view, ViewRect* newSize) {
+namespace {
+
+RecordingPlugFrame* hostWindowFrame = nullptr;
+
+bool SameSize(const ViewRect& a, const ViewRect& b) {
+  return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight();
+}
+
+LRESULT CALLBACK HostWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SIZE && hostWindowFrame != nullptr) hostWindowFrame->OnHostWindowSized();
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void SetHostWindowFrame(RecordingPlugFrame* frame) { hostWindowFrame = frame; }
+
+tresult PLUGIN_API RecordingPlugFrame::resizeView(IPlugView* requester, ViewRect* newSize) {
+  if (requester == nullptr || newSize == nullptr || requester != view) return kInvalidArgument;
+  if (inside_) {
+    ++nestedRequests;
+    return kResultFalse;
+  }
   ++resizeRequests;
-  if (inside_) ++nestedRequests;
   lastSize = *newSize;
-  if (refuse) return kResultFalse;
+  requester->getSize(&sizeSeenInside);
+  switch (answer) {
+    case Answer::kRefuses:
+      return kResultFalse;
+    case Answer::kLater:
+      late_ = *newSize;
+      lateWaiting_ = true;
+      return kResultTrue;
+    case Answer::kSmallerInside: {
+      inside_ = true;
+      ViewRect given(0, 0, std::min<long>(newSize->getWidth(), screenWidth),
+                     std::min<long>(newSize->getHeight(), screenHeight));
+      SizeHostWindow(given.getWidth(), given.getHeight());
+      inside_ = false;
+      return kResultTrue;
+    }
+    case Answer::kReference:
+      break;
+  }
+  if (SameSize(sizeSeenInside, *newSize)) return kResultTrue;
   inside_ = true;
-  view->getSize(&sizeSeenInside);
-  if (resizeHostWindow) SizeHostWindow(newSize->getWidth(), newSize->getHeight());
-  if (answerWithOnSize || resizeHostWindow) view->onSize(newSize);
+  SizeHostWindow(newSize->getWidth(), newSize->getHeight());
+  ViewRect now;
+  requester->getSize(&now);
+  if (!SameSize(now, *newSize)) requester->onSize(newSize);
   inside_ = false;
-  return kResultOk;
+  return kResultTrue;
+}
+
+void RecordingPlugFrame::OnHostWindowSized() {
+  if (view == nullptr) return;
+  RECT client = {};
+  GetClientRect(HostWindow(), &client);
+  ViewRect size(0, 0, client.right, client.bottom);
+  ViewRect current;
+  view->getSize(&current);
+  if (!SameSize(current, size)) view->onSize(&size);
+}
+
+bool RecordingPlugFrame::AnswerLate() {
+  if (!lateWaiting_) return false;
+  lateWaiting_ = false;
+  SizeHostWindow(late_.getWidth(), late_.getHeight());
+  return true;
 }
 
 tresult PLUGIN_API RecordingPlugFrame::queryInterface(const TUID iid, void** obj) {
@@ -34,7 +93,7 @@ tresult PLUGIN_API RecordingPlugFrame::queryInterface(const TUID iid, void** obj
 HWND HostWindow() {
   static const HWND window = [] {
     WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpfnWndProc = HostWindowProcedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = L"HalcyraTestHostWindow";
@@ -51,6 +110,15 @@ HWND HostWindow() {
 void SizeHostWindow(long width, long height) {
   SetWindowPos(HostWindow(), nullptr, 0, 0, static_cast<int>(width), static_cast<int>(height),
                SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
+void UserSizesHostWindow(IPlugView* view, long width, long height) {
+  ViewRect proposal(0, 0, width, height);
+  if (view != nullptr && view->checkSizeConstraint(&proposal) != kResultTrue) {
+    width = proposal.getWidth();
+    height = proposal.getHeight();
+  }
+  SizeHostWindow(width, height);
 }
 
 HWND EditorChildWindow() { return GetWindow(HostWindow(), GW_CHILD); }
@@ -96,6 +164,10 @@ bool WaitUntilPainted(HWND editor, PrintedEditor& printed, DWORD timeoutMs) {
 }
 
 void ModuleEditorTest::SetUp() {
+  SetHostWindowFrame(&frame_);
+  // The display's pointer waits in its far corner, where no editor grows under it and hovers a
+  // control into showing its tooltip over the picture.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
   ASSERT_NE(factory_.Factory(), nullptr);
   plugin_ = std::make_unique<PluginInstance>(factory_.Factory(), &host_, &handler_);
   ASSERT_TRUE(plugin_->Ready());
@@ -103,6 +175,8 @@ void ModuleEditorTest::SetUp() {
 
 void ModuleEditorTest::TearDown() {
   CloseView();
+  frame_.view = nullptr;
+  SetHostWindowFrame(nullptr);
   SizeHostWindow(kHostWindowWidth, kHostWindowHeight);
   plugin_.reset();
   plugfw::test::DispatchPending();
@@ -120,7 +194,14 @@ IPlugView* ModuleEditorTest::CreateView(float contentScale) {
 }
 
 HWND ModuleEditorTest::Attach(IPlugView* view) {
-  if (view == nullptr || view->attached(HostWindow(), kPlatformTypeHWND) != kResultOk) return nullptr;
+  if (view == nullptr) return nullptr;
+  ViewRect size;
+  if (view->getSize(&size) == kResultOk) SizeHostWindow(size.getWidth(), size.getHeight());
+  frame_.view = view;
+  if (view->attached(HostWindow(), kPlatformTypeHWND) != kResultOk) {
+    frame_.view = nullptr;
+    return nullptr;
+  }
   plugfw::test::DispatchPending();
   return EditorChildWindow();
 }
@@ -139,6 +220,7 @@ void ModuleEditorTest::CloseView(IPlugView* view) {
     editor_ = nullptr;
   }
   if (view == nullptr) return;
+  if (frame_.view == view) frame_.view = nullptr;
   view->removed();
   view->setFrame(nullptr);
   view->release();

@@ -18,30 +18,53 @@
 
 namespace halcyra_test {
 
-// The host's frame around a view. Some hosts apply a requested size at once, from inside
-// resizeView: answerWithOnSize does so; resizeHostWindow also sizes the host window first, as the
-// VST3 SDK's own editor host does. refuse answers every request with kResultFalse. What the view
-// reports as its size inside the request shows whether the plug-in stored the new size before
-// asking.
+// The host's frame around a view and its window's sizing, by default as the VST3 SDK's own editor
+// host behaves:
+// - resizeView(view, size): null arguments or another view than the one shown answer
+//   kInvalidArgument, a request while one is answered kResultFalse. It calls getSize; the same
+//   size answers kResultTrue and nothing more. Otherwise it sizes its window's client area to the
+//   size (its WM_SIZE handling runs nested), calls getSize again and, when that still differs,
+//   onSize(size); kResultTrue.
+// - WM_SIZE (the user, the system or its own resize): getSize, and onSize(client size) only when
+//   the two differ.
+// - WM_SIZING (the user dragging the border): checkSizeConstraint, whose rectangle it takes only
+//   when the answer is not kResultTrue.
+// Other hosts answer resizeView otherwise: kRefuses (kResultFalse), kLater (kResultTrue, and the
+// window is sized later, by AnswerLate), kSmallerInside (the window sized to the request held
+// within the screen, and onSize with that, from inside). What the view reports as its size
+// inside the request shows whether the plug-in stored the size before asking.
 class RecordingPlugFrame : public Steinberg::IPlugFrame {
  public:
+  enum class Answer { kReference, kRefuses, kLater, kSmallerInside };
+
   tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
   tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
   uint32 PLUGIN_API addRef() override { return ++references; }
   uint32 PLUGIN_API release() override { return --references; }
 
+  // The host window's WM_SIZE handling, with view the one the window shows (null: none).
+  void OnHostWindowSized();
+  // kLater: the request that waits is granted now, as WM_SIZE. False when none waits.
+  bool AnswerLate();
+
   int references = 1;
   int resizeRequests = 0;
   int nestedRequests = 0;  // requests that arrived while one was being answered
-  bool answerWithOnSize = false;
-  bool resizeHostWindow = false;
-  bool refuse = false;
+  Answer answer = Answer::kReference;
+  Steinberg::IPlugView* view = nullptr;  // the view the host window shows and sizes
+  long screenWidth = 1500;               // kSmallerInside: the largest client area it gives
+  long screenHeight = 1000;
   Steinberg::ViewRect lastSize;
-  Steinberg::ViewRect sizeSeenInside;  // the view's getSize while the request ran
+  Steinberg::ViewRect sizeSeenInside;  // the view's getSize when the request came
 
  private:
   bool inside_ = false;
+  bool lateWaiting_ = false;
+  Steinberg::ViewRect late_;
 };
+
+// The frame whose OnHostWindowSized the host window's WM_SIZE calls (null: none).
+void SetHostWindowFrame(RecordingPlugFrame* frame);
 
 // One shown top-level window for the whole test program (Wine without a window manager takes
 // two seconds to take a shown window off the screen), sized for the editor at 1.5.
@@ -61,8 +84,11 @@ inline std::ostream& operator<<(std::ostream& out, const PixelSize& size) {
   return out << size.width << " x " << size.height;
 }
 PixelSize ClientSize(HWND window);
-// The host window's client area made width x height, as a user dragging its border does.
+// The host window's client area made width x height, as the system or the host does.
 void SizeHostWindow(long width, long height);
+// The user drags the host window's border to width x height: WM_SIZING asks the view's
+// checkSizeConstraint, then the window is sized.
+void UserSizesHostWindow(Steinberg::IPlugView* view, long width, long height);
 
 // The editor's pixels as it prints them (WM_PRINT copies its main framebuffer); rows top-down.
 class PrintedEditor {
@@ -99,7 +125,8 @@ class ModuleEditorTest : public ::testing::Test {
 
   // A new view with the frame set, a content scale first when one is given; not attached.
   Steinberg::IPlugView* CreateView(float contentScale = 0.f);
-  // Attaches the view to the host window; the editor's child window, or null.
+  // Sizes the host window to the view's getSize and attaches the view, which the window then
+  // shows; the editor's child window, or null.
   HWND Attach(Steinberg::IPlugView* view);
   // The view created, attached and painted; the editor's child window.
   HWND OpenEditor(float contentScale = 0.f);

@@ -214,7 +214,7 @@ TEST_F(EditorWithoutOpenGL2, TheViewSaysSoAndChangesNothing) {
   ASSERT_NE(editor_, nullptr);
   plugfw::test::PumpMessagesFor(100);
   // The top of the backdrop's shading.
-  plugfw::gfx::test::ExpectCannotDrawNotice(editor_, plugfw::gfx::Colour(255, 35, 35, 46));
+  plugfw::gfx::test::ExpectCannotDrawNotice(editor_, plugfw::gfx::Colour(255, 18, 25, 29));
 
   const size_t editsBefore = handler_.Edits().size();
   SendPress(editor_, kRateKnob.x, kRateKnob.y);

@@ -17,6 +17,7 @@
 
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "tests/core/message_pump.h"
+#include "tests/editor/shown_editor_win32.h"
 #include "tests/graphics/platform/shown_pixels_win32.h"
 #include "tests/vst3/editor_host.h"
 
@@ -127,8 +128,8 @@ TEST_F(EditorView, TheEditorShowsItsBackdropTitleAndKnobsInItsFramebufferAndOnTh
   EXPECT_GT(lightTitle, 200) << "the title as shown";
 }
 
-// The host window, the editor's window and the view agree on the size, the editor sits in the
-// host window's corner and shows all it drew: its own bottom-right corner in the last pixels.
+// The host window, the view and the editor's window agree on the size, the editor sits in the
+// host window's corner and the window shows all of it.
 void ExpectTheEditorFillsTheHostWindow(IPlugView* view, HWND editor, PrintedEditor& printed, PixelSize size) {
   EXPECT_EQ(ClientSize(HostWindow()), size);
   EXPECT_EQ(ClientSize(editor), size);
@@ -139,106 +140,198 @@ void ExpectTheEditorFillsTheHostWindow(IPlugView* view, HWND editor, PrintedEdit
   EXPECT_EQ(place.left, 0);
   EXPECT_EQ(place.top, 0);
   ASSERT_TRUE(WaitUntilPainted(editor, printed));
+  EXPECT_TRUE(EventuallyShowsTheEditorOnItsBackdrop(HostWindow(), editor, size.width, size.height));
   EXPECT_EQ(plugfw::gfx::test::PixelsShownButNotDrawn(editor), 0);
 }
 
+// A host window the editor does not fill: the view has the host's size, the editor the nearest
+// zoom's, and its backdrop fills the rest.
+void ExpectTheBackdropFillsTheRest(IPlugView* view, HWND editor, PixelSize host, PixelSize editorSize) {
+  EXPECT_EQ(ClientSize(HostWindow()), host);
+  EXPECT_EQ(ViewSize(view), host) << "the size the host gave";
+  EXPECT_EQ(ClientSize(editor), editorSize);
+  EXPECT_TRUE(
+      EventuallyShowsTheEditorOnItsBackdrop(HostWindow(), editor, editorSize.width, editorSize.height));
+}
+
+// Until the request that the next tick sends has come, or a while has passed.
+bool WaitForRequests(const RecordingPlugFrame& frame, int requests) {
+  return plugfw::test::PumpMessagesUntil([&] { return frame.resizeRequests >= requests; }, 8000);
+}
+
+void DragCorner(HWND editor, PixelSize from, int dx, int dy) {
+  const int x = static_cast<int>(from.width) - 10;
+  const int y = static_cast<int>(from.height) - 10;
+  SendPress(editor, x, y);
+  SendDrag(editor, x + dx, y + dy);
+  SendRelease(editor, x + dx, y + dy);
+  // And the pointer leaves, so no tooltip of the handle stays over the picture.
+  SendMessageW(editor, WM_MOUSELEAVE, 0, 0);
+}
+
+TEST_F(EditorView, TheCornerResizerDraggedOutAndBackInSizesTheHostWindowWithTheEditor) {
+  ASSERT_NE(OpenEditor(), nullptr);
+  // The handle covers the last 20 pixels; dragged out by a fifth of the editor's size.
+  DragCorner(editor_, kEditorSize, 234, 158);
+  EXPECT_EQ(frame_.resizeRequests, 1);
+  EXPECT_EQ(frame_.nestedRequests, 0);
+  EXPECT_EQ((PixelSize{frame_.lastSize.getWidth(), frame_.lastSize.getHeight()}), (PixelSize{1416, 960}));
+  EXPECT_EQ((PixelSize{frame_.sizeSeenInside.getWidth(), frame_.sizeSeenInside.getHeight()}), kEditorSize)
+      << "inside resizeView the view has the size it had";
+  ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, {1416, 960});
+
+  // And back in, from where the corner now is.
+  DragCorner(editor_, {1416, 960}, -234, -158);
+  EXPECT_EQ(frame_.resizeRequests, 2);
+  const PixelSize back = ClientSize(editor_);
+  EXPECT_LT(back.width, 1416);
+  ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, back);
+}
+
 struct HostSizing {
-  PixelSize asked;   // what the user sized the host window to
-  PixelSize filled;  // the size the editor, the view and the host agree on
+  PixelSize asked;    // what the user sized the host window to
+  PixelSize nearest;  // the editor at the nearest zoom, which the host is then asked for
 };
-// Below the smallest zoom, inside the range and above the largest, each twice in a row: the
-// second time the editor already has the size it needs, and the host must still hear of it.
+// Below the smallest zoom, above the largest, of another shape, and one the editor fills.
 const HostSizing kHostSizings[] = {
-    {{800, 600}, {1003, 680}},  {{800, 600}, {1003, 680}},    {{1300, 900}, {1300, 881}},
-    {{1300, 900}, {1300, 881}}, {{2400, 1600}, {1770, 1200}}, {{2400, 1600}, {1770, 1200}},
+    {{800, 600}, {1003, 680}},
+    {{2400, 1600}, {1770, 1200}},
+    {{1300, 900}, {1300, 881}},
+    {{1475, 1000}, {1475, 1000}},
 };
 
-TEST_F(EditorView, AHostWindowSizedBelowInsideOrAboveTheZoomRangeIsFilledByTheEditor) {
-  // A host like the SDK's own: it sizes its window as asked and answers with onSize.
-  frame_.resizeHostWindow = true;
+TEST_F(EditorView, AUserSizedHostWindowShowsTheBackdropBesideTheEditorUntilTheNextTickAsksOnce) {
   ASSERT_NE(OpenEditor(), nullptr);
   for (const HostSizing& sizing : kHostSizings) {
-    SCOPED_TRACE(::testing::Message() << "sized to " << sizing.asked);
-    const int requests = frame_.resizeRequests;
-    SizeHostWindow(sizing.asked.width, sizing.asked.height);
-    ViewRect rect(0, 0, sizing.asked.width, sizing.asked.height);
-    EXPECT_EQ(view_->onSize(&rect), kResultOk);
-    EXPECT_EQ(frame_.resizeRequests, requests + 1) << "the host is asked once";
-    EXPECT_EQ(frame_.nestedRequests, 0);
-    ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, sizing.filled);
+    // Twice: the second time the editor has the zoom it needs already, and the host must still
+    // hear of the size.
+    for (int time = 0; time < 2; ++time) {
+      SCOPED_TRACE(::testing::Message() << "sized to " << sizing.asked << ", time " << time);
+      const int requests = frame_.resizeRequests;
+      UserSizesHostWindow(view_, sizing.asked.width, sizing.asked.height);
+      EXPECT_EQ(ViewSize(view_), sizing.asked) << "the size the host gave";
+      EXPECT_EQ(ClientSize(editor_), sizing.nearest);
+      EXPECT_EQ(frame_.resizeRequests, requests) << "nothing asked from inside onSize";
+      const bool fills = sizing.asked == sizing.nearest;
+      if (!fills) {
+        ASSERT_TRUE(WaitForRequests(frame_, requests + 1));
+        EXPECT_EQ((PixelSize{frame_.lastSize.getWidth(), frame_.lastSize.getHeight()}), sizing.nearest);
+      }
+      ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, sizing.nearest);
+      EXPECT_EQ(frame_.resizeRequests, requests + (fills ? 0 : 1)) << "asked once";
+      EXPECT_EQ(frame_.nestedRequests, 0);
+    }
   }
+}
+
+TEST_F(EditorView, AHostThatRefusesKeepsItsSizeAndTheBackdropFillsWhatTheEditorCannot) {
+  frame_.answer = RecordingPlugFrame::Answer::kRefuses;
+  ASSERT_NE(OpenEditor(), nullptr);
+  // The corner resizer asks for more; the host says no, and nothing changes.
+  DragCorner(editor_, kEditorSize, 234, 158);
+  EXPECT_EQ(frame_.resizeRequests, 1);
+  ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, kEditorSize);
+
+  // Each size twice, in turn: the host window keeps a size it was given, and one it has already
+  // brings no onSize.
+  for (int round = 0; round < 2; ++round) {
+    for (const HostSizing& sizing : kHostSizings) {
+      if (sizing.asked == sizing.nearest) continue;
+      SCOPED_TRACE(::testing::Message() << "sized to " << sizing.asked << ", round " << round);
+      const int requests = frame_.resizeRequests;
+      UserSizesHostWindow(view_, sizing.asked.width, sizing.asked.height);
+      ASSERT_TRUE(WaitForRequests(frame_, requests + 1));
+      ExpectTheBackdropFillsTheRest(view_, editor_, sizing.asked, sizing.nearest);
+      EXPECT_EQ(frame_.resizeRequests, requests + 1) << "asked once, not again at every tick";
+    }
+  }
+}
+
+TEST_F(EditorView, AHostThatAnswersLaterHasTheEditorChangeOnlyWhenItDoes) {
+  frame_.answer = RecordingPlugFrame::Answer::kLater;
+  ASSERT_NE(OpenEditor(), nullptr);
+  DragCorner(editor_, kEditorSize, 234, 158);
+  EXPECT_EQ(frame_.resizeRequests, 1);
+  EXPECT_EQ(ViewSize(view_), kEditorSize) << "nothing given yet";
+  EXPECT_EQ(ClientSize(editor_), kEditorSize);
+  plugfw::test::PumpMessagesFor(200);
+  EXPECT_EQ(ClientSize(editor_), kEditorSize);
+
+  ASSERT_TRUE(frame_.AnswerLate());
+  ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, {1416, 960});
+  EXPECT_EQ(frame_.resizeRequests, 1);
+}
+
+TEST_F(EditorView, AHostGivingLessInsideResizeViewIsFollowedAndTheNextDragAsksFromThere) {
+  frame_.answer = RecordingPlugFrame::Answer::kSmallerInside;
+  frame_.screenWidth = 1300;
+  frame_.screenHeight = 1000;
+  ASSERT_NE(OpenEditor(), nullptr);
+  // 1416 x 960 asked, 1300 x 960 given: the editor zooms to the width, and the next tick asks
+  // for the height it then needs, which the host gives.
+  DragCorner(editor_, kEditorSize, 234, 158);
+  EXPECT_EQ(ClientSize(editor_), (PixelSize{1300, 881}));
+  EXPECT_EQ(ViewSize(view_), (PixelSize{1300, 960}));
+  ASSERT_TRUE(WaitForRequests(frame_, 2));
+  ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, {1300, 881});
+
+  // Dragged further out, the editor asks from the size it has, and gets no more than the screen.
+  DragCorner(editor_, {1300, 881}, 150, 100);
+  EXPECT_EQ(frame_.resizeRequests, 3);
+  EXPECT_GT(frame_.lastSize.getWidth(), 1300);
+  ASSERT_TRUE(WaitForRequests(frame_, 4));
+  ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, {1300, 881});
+
+  // And in: the host gives all that is asked.
+  DragCorner(editor_, {1300, 881}, -200, -140);
+  EXPECT_EQ(frame_.resizeRequests, 5);
+  const PixelSize smaller = {frame_.lastSize.getWidth(), frame_.lastSize.getHeight()};
+  EXPECT_LT(smaller.width, 1300);
+  ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, smaller);
+}
+
+TEST_F(EditorView, ASizeGivenBeforeAttachingOrWhileRemovedIsTheOneTheEditorOpensIn) {
+  view_ = CreateView();
+  ASSERT_NE(view_, nullptr);
+  // The host shows the view's place at its size before it attaches it.
+  frame_.view = view_;
+  SizeHostWindow(1475, 1000);
+  EXPECT_EQ(ViewSize(view_), (PixelSize{1475, 1000}));
+  editor_ = Attach(view_);
+  ASSERT_NE(editor_, nullptr);
+  ASSERT_TRUE(WaitUntilPainted(editor_, printed_));
+  ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, {1475, 1000});
+
+  // Removed, the window sized meanwhile, attached again.
+  EXPECT_EQ(view_->removed(), kResultOk);
+  plugfw::test::DispatchPending();
+  SizeHostWindow(1770, 1200);
+  editor_ = Attach(view_);
+  ASSERT_NE(editor_, nullptr);
+  ASSERT_TRUE(WaitUntilPainted(editor_, printed_));
+  ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, {1770, 1200});
+  EXPECT_EQ(frame_.resizeRequests, 0);
 }
 
 TEST_F(EditorView, AHostThatAsksFirstIsOfferedOnlySizesTheEditorFills) {
   ASSERT_NE(OpenEditor(), nullptr);
-  for (const HostSizing& sizing : kHostSizings) {
-    SCOPED_TRACE(::testing::Message() << "proposed " << sizing.asked);
-    ViewRect rect(0, 0, sizing.asked.width, sizing.asked.height);
-    EXPECT_EQ(view_->checkSizeConstraint(&rect), kResultOk);
-    EXPECT_EQ((PixelSize{rect.getWidth(), rect.getHeight()}), sizing.filled);
-    SizeHostWindow(rect.getWidth(), rect.getHeight());
-    EXPECT_EQ(view_->onSize(&rect), kResultOk);
-    EXPECT_EQ(frame_.resizeRequests, 0) << "nothing left to ask";
-    ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, sizing.filled);
-  }
-  ViewRect fillable(0, 0, 1475, 1000);
-  EXPECT_EQ(view_->checkSizeConstraint(&fillable), kResultOk);
-  EXPECT_EQ((PixelSize{fillable.getWidth(), fillable.getHeight()}), (PixelSize{1475, 1000}))
-      << "taken as it is";
-}
-
-TEST_F(EditorView, AHostThatRefusesAResizeKeepsItsSizeAndTheEditorKeepsIt) {
-  frame_.refuse = true;
-  ASSERT_NE(OpenEditor(), nullptr);
-  SizeHostWindow(kEditorSize.width, kEditorSize.height);
-  // The corner resizer asks for more; the host says no.
-  SendPress(editor_, 1170, 790);
-  SendDrag(editor_, 1404, 948);
-  SendRelease(editor_, 1404, 948);
-  EXPECT_EQ(frame_.resizeRequests, 1);
-  EXPECT_EQ(ClientSize(HostWindow()), kEditorSize) << "the editor resizes no window of the host's";
-  ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, kEditorSize);
-
-  // A host window the editor cannot fill, whose host will not take the nearest size: the editor
-  // takes the largest it can inside it and grows nothing.
-  SizeHostWindow(1300, 900);
+  // The rule itself is FitScaleToParent's; here the view's wiring of it.
   ViewRect rect(0, 0, 1300, 900);
-  EXPECT_EQ(view_->onSize(&rect), kResultOk);
-  EXPECT_EQ(frame_.resizeRequests, 2);
-  EXPECT_EQ(ClientSize(HostWindow()), (PixelSize{1300, 900}));
-  EXPECT_EQ(ClientSize(editor_), (PixelSize{1300, 881}));
-  EXPECT_EQ(ViewSize(view_), (PixelSize{1300, 881}));
-  ASSERT_TRUE(WaitUntilPainted(editor_, printed_));
-  EXPECT_EQ(plugfw::gfx::test::PixelsShownButNotDrawn(editor_), 0);
+  EXPECT_EQ(view_->checkSizeConstraint(&rect), kResultOk);
+  EXPECT_EQ((PixelSize{rect.getWidth(), rect.getHeight()}), (PixelSize{1300, 881}));
+  SizeHostWindow(rect.getWidth(), rect.getHeight());
+  plugfw::test::PumpMessagesFor(200);
+  EXPECT_EQ(frame_.resizeRequests, 0) << "nothing left to ask";
+  ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, {1300, 881});
 }
 
 TEST_F(EditorView, WithoutAFrameToAskTheEditorTakesTheSizeItWants) {
   ASSERT_NE(OpenEditor(), nullptr);
   view_->setFrame(nullptr);
-  SendPress(editor_, 1170, 790);
-  SendDrag(editor_, 1404, 948);
-  SendRelease(editor_, 1404, 948);
+  DragCorner(editor_, kEditorSize, 234, 158);
   EXPECT_EQ(frame_.resizeRequests, 0);
   EXPECT_EQ(ClientSize(editor_), (PixelSize{1416, 960}));
-  EXPECT_EQ(ViewSize(view_), (PixelSize{1416, 960}));
-}
-
-TEST_F(EditorView, TheCornerResizerAsksTheHostOnceAndAHostAnsweringInsideStartsNoSecondRequest) {
-  ASSERT_NE(OpenEditor(), nullptr);
-  frame_.answerWithOnSize = true;
-  // The handle covers the last 20 pixels; dragged by a fifth of the editor's size.
-  SendPress(editor_, 1170, 790);
-  SendDrag(editor_, 1404, 948);
-  SendRelease(editor_, 1404, 948);
-  EXPECT_EQ(frame_.resizeRequests, 1);
-  EXPECT_EQ(frame_.nestedRequests, 0);
-  EXPECT_EQ(frame_.lastSize.getWidth(), 1416);
-  EXPECT_EQ(frame_.lastSize.getHeight(), 960);
-  EXPECT_EQ(frame_.sizeSeenInside.getWidth(), 1416) << "the new size is stored before the host hears of it";
-  EXPECT_EQ(frame_.sizeSeenInside.getHeight(), 960);
-  EXPECT_EQ(ClientSize(editor_), (PixelSize{1416, 960}));
-  EXPECT_EQ(ViewSize(view_), (PixelSize{1416, 960}));
-  ASSERT_TRUE(WaitUntilPainted(editor_, printed_));
+  EXPECT_EQ(ViewSize(view_), kEditorSize) << "the host gave no other";
 }
 
 TEST_F(EditorView, AContentScaleSentBeforeAttachingIsAppliedWhenTheEditorOpens) {

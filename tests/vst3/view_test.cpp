@@ -91,13 +91,11 @@ TEST_F(Vst3View, SizeProposalsComeBackAsTheNearestSizeTheEditorFills) {
     int32 width;
     int32 height;
   };
-  // The editor zooms from 0.85 to 1.5 of 1180 x 800 and keeps its shape.
+  // The fill rule's cases are FitScaleToParent's; here the view's wiring: the size comes back
+  // where the proposal was, and one the editor fills is left as it is.
   const Case cases[] = {
-      {ViewRect(0, 0, 100, 80), 1003, 680},                  // small: the smallest zoom
-      {ViewRect(10, 20, 10 + 1475, 20 + 1000), 1475, 1000},  // one the editor fills: unchanged
-      {ViewRect(10, 20, 1310, 920), 1300, 881},              // inside, of another shape
-      {ViewRect(0, 0, 20000, 15000), 1770, 1200},            // huge: the largest zoom
-      {ViewRect(30, 40, 30 + 2000, 40 + 100), 1003, 680},
+      {ViewRect(10, 20, 1310, 920), 1300, 881},
+      {ViewRect(10, 20, 10 + 1475, 20 + 1000), 1475, 1000},
   };
   for (const Case& c : cases) {
     ViewRect rect = c.proposal;

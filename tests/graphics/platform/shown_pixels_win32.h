@@ -167,6 +167,55 @@ class ShownPixels {
   std::vector<uint8_t> pixels_;  // red, green, blue, x; rows top-down
 };
 
+// A parent window's client area as a person sees it, with an editor window inside it: the X
+// screen, and on the road Windows takes the editor window's own GL framebuffer at its place
+// (Wine shows no GL in a child window there). Rows top-down.
+class ShownClientArea {
+ public:
+  // False when nothing could be read.
+  bool Capture(HWND parent, HWND editor) {
+    RECT client = {};
+    GetClientRect(parent, &client);
+    width_ = client.right;
+    height_ = client.bottom;
+    XScreen screen;
+    if (!screen.Capture()) return false;
+    POINT origin = {0, 0};
+    ClientToScreen(parent, &origin);
+    pixels_.assign(static_cast<size_t>(width_) * height_, Colour());
+    for (int32_t y = 0; y < height_; ++y) {
+      for (int32_t x = 0; x < width_; ++x) pixels_[y * width_ + x] = screen.At(origin.x + x, origin.y + y);
+    }
+    if (!OnWindowsRoad() || editor == nullptr) return true;
+    ShownPixels drawn;
+    if (!drawn.Capture(editor)) return false;
+    POINT place = {0, 0};
+    MapWindowPoints(editor, parent, &place, 1);
+    for (int32_t y = 0; y < drawn.Height(); ++y) {
+      for (int32_t x = 0; x < drawn.Width(); ++x) {
+        const int32_t parentX = place.x + x;
+        const int32_t parentY = place.y + y;
+        if (parentX >= 0 && parentY >= 0 && parentX < width_ && parentY < height_)
+          pixels_[parentY * width_ + parentX] = drawn.At(x, y);
+      }
+    }
+    return true;
+  }
+
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  // Opaque; transparent black outside the client area.
+  Colour At(int32_t x, int32_t y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Colour(0, 0, 0, 0);
+    return pixels_[static_cast<size_t>(y) * width_ + x];
+  }
+
+ private:
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  std::vector<Colour> pixels_;
+};
+
 // Pixels of window's client area as shown that differ by more than a step of rounding from
 // what it prints of itself: the window's last column and row included, so a band of black or
 // of another window's pixels counts. A frame may still be on its way: a few tries. -1 when

@@ -1,0 +1,85 @@
+#pragma once
+// What a person sees of HALCYRA's editor in its parent window (a host's, or the program's main
+// window), judged against what they can name: the corner resizer in the editor's last pixels,
+// the backdrop's colour and nothing else in the rest of the parent, no near-black pixel
+// anywhere. Windows-only header, UI thread.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include "graphics/colour.h"
+#include "tests/core/message_pump.h"
+#include "tests/graphics/platform/shown_pixels_win32.h"
+
+namespace halcyra_test {
+
+// The gradient's last colour, which fills the parent beyond the editor, and the resizer's three
+// (at rest, under the pointer, dragged).
+inline constexpr plugfw::gfx::Colour kShownBackdrop{255, 18, 25, 29};
+inline constexpr plugfw::gfx::Colour kResizerColours[] = {
+    {255, 54, 67, 73}, {255, 215, 165, 109}, {255, 105, 204, 194}};
+
+inline bool CloseColour(const plugfw::gfx::Colour& a, const plugfw::gfx::Colour& b, int tolerance = 3) {
+  return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+         std::abs(a.blue - b.blue) <= tolerance;
+}
+
+inline bool NearBlack(const plugfw::gfx::Colour& c) { return c.red <= 8 && c.green <= 8 && c.blue <= 8; }
+
+// One look at parent with the editor of editorWidth x editorHeight pixels in its top-left corner.
+inline ::testing::AssertionResult ShowsTheEditorOnItsBackdrop(HWND parent, HWND editor, long editorWidth,
+                                                              long editorHeight) {
+  plugfw::gfx::test::ShownClientArea shown;
+  if (!shown.Capture(parent, editor)) return ::testing::AssertionFailure() << "nothing could be read";
+  if (editorWidth <= shown.Width() && editorHeight <= shown.Height()) {
+    const plugfw::gfx::Colour corner = shown.At(editorWidth - 4, editorHeight - 4);
+    const bool resizer =
+        std::any_of(std::begin(kResizerColours), std::end(kResizerColours),
+                    [&corner](const plugfw::gfx::Colour& c) { return CloseColour(c, corner); });
+    if (!resizer) {
+      return ::testing::AssertionFailure() << "no resizer in the editor's corner: (" << corner.red << ", "
+                                           << corner.green << ", " << corner.blue << ")";
+    }
+  }
+  long band = 0;
+  long black = 0;
+  for (long y = 0; y < shown.Height(); ++y) {
+    for (long x = 0; x < shown.Width(); ++x) {
+      const plugfw::gfx::Colour seen = shown.At(x, y);
+      black += NearBlack(seen) ? 1 : 0;
+      if ((x >= editorWidth || y >= editorHeight) && !CloseColour(seen, kShownBackdrop)) ++band;
+    }
+  }
+  if (band == 0 && black == 0) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << band << " pixels beside the editor are not its backdrop, " << black << " are near black; in the "
+          << shown.Width() << " x " << shown.Height() << " parent:";
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[64] = {};
+    GetClassNameA(child, name, sizeof name);
+    RECT place = {};
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+    failure << " " << name << (IsWindowVisible(child) ? "" : " (hidden)") << " at " << place.left << ", "
+            << place.top << ", " << place.right << ", " << place.bottom << ";";
+  }
+  return failure;
+}
+
+// Frames are on their way for a while after a resize: a few looks.
+inline ::testing::AssertionResult EventuallyShowsTheEditorOnItsBackdrop(HWND parent, HWND editor,
+                                                                        long editorWidth, long editorHeight) {
+  ::testing::AssertionResult result = ::testing::AssertionFailure();
+  for (int look = 0; look < 8 && !result; ++look) {
+    plugfw::test::PumpMessagesFor(look == 0 ? 100 : 400);
+    result = ShowsTheEditorOnItsBackdrop(parent, editor, editorWidth, editorHeight);
+  }
+  return result;
+}
+
+}  // namespace halcyra_test
