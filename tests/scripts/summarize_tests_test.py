@@ -10,39 +10,32 @@ import unittest
 
 SCRIPT = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "summarize_tests.py")
 
-# One pass, one GTEST_SKIP, one disabled case, and a failure in a second suite.
-MIXED_REPORT = """<?xml version="1.0" encoding="UTF-8"?>
-<testsuites tests="4" failures="1" disabled="1" errors="0" time="0" name="AllTests">
+# One pass, one GTEST_SKIP, one disabled case.
+TALLY_SUITE = """
   <testsuite name="Tally" tests="3" failures="0" disabled="1" skipped="1" errors="0" time="0">
     <testcase name="Passes" status="run" result="completed" time="0" classname="Tally" />
     <testcase name="Skips" status="run" result="skipped" time="0" classname="Tally">
       <skipped message="not here"><![CDATA[not here]]></skipped>
     </testcase>
     <testcase name="DISABLED_Waits" status="notrun" result="suppressed" time="0" classname="Tally" />
-  </testsuite>
+  </testsuite>"""
+FAILING_SUITE = """
   <testsuite name="Other" tests="1" failures="1" disabled="0" skipped="0" errors="0" time="0">
     <testcase name="Fails" status="run" result="completed" time="0" classname="Other">
       <failure message="1 != 2" type=""><![CDATA[1 != 2]]></failure>
     </testcase>
-  </testsuite>
-</testsuites>
-"""
-PASS_SKIP_DISABLED_REPORT = """<?xml version="1.0" encoding="UTF-8"?>
-<testsuites tests="3" failures="0" disabled="1" errors="0" time="0" name="AllTests">
-  <testsuite name="Tally" tests="3" failures="0" disabled="1" skipped="1" errors="0" time="0">
-    <testcase name="Passes" status="run" result="completed" time="0" classname="Tally" />
-    <testcase name="Skips" status="run" result="skipped" time="0" classname="Tally">
-      <skipped message="not here"><![CDATA[not here]]></skipped>
-    </testcase>
-    <testcase name="DISABLED_Waits" status="notrun" result="suppressed" time="0" classname="Tally" />
-  </testsuite>
-</testsuites>
-"""
+  </testsuite>"""
+
+
+def report(tests, failures, disabled, *suites):
+    return (f'<?xml version="1.0" encoding="UTF-8"?>\n<testsuites tests="{tests}" failures="{failures}" '
+            f'disabled="{disabled}" errors="0" time="0" name="AllTests">{"".join(suites)}\n</testsuites>\n')
+
+
+PASS_SKIP_DISABLED_REPORT = report(3, 0, 1, TALLY_SUITE)
+MIXED_REPORT = report(4, 1, 1, TALLY_SUITE, FAILING_SUITE)
 # What a --gtest_filter that matches nothing leaves.
-EMPTY_REPORT = """<?xml version="1.0" encoding="UTF-8"?>
-<testsuites tests="0" failures="0" disabled="0" errors="0" time="0" name="AllTests">
-</testsuites>
-"""
+EMPTY_REPORT = report(0, 0, 0)
 
 
 def ctest_entry(name, passed=True):
