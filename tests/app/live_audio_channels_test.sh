@@ -11,7 +11,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 run_exe="$1"
 analyse_exe="$2"
-seconds=8
+seconds=10
 right_hz=720
 pairs=("in1=2" "in2=3" "out1=2" "out2=3")
 

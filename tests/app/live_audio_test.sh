@@ -10,7 +10,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 run_exe="$1"
 analyse_exe="$2"
-seconds=8
+seconds=10
 
 # shellcheck source=tests/app/live_audio_common.sh
 source "$root/tests/app/live_audio_common.sh"

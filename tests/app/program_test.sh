@@ -20,8 +20,8 @@ probe="$2"
 analyse_exe="$3"
 wine_run="$root/scripts/wine-run.sh"
 prefix="${HALCYRA_WINEPREFIX:-$root/build/wineprefix}"
-seconds=8
-bypass_seconds=5
+seconds=10
+bypass_seconds=6
 # The middle of the BYPASS toggle, in editor units.
 bypass_x=101
 bypass_y=778
