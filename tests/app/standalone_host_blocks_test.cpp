@@ -52,7 +52,8 @@ class FakeDeviceClock {
     bool underflow = false;
   };
 
-  // Hands one buffer of the next input frames to the host; its output is appended to played.
+  // Hands one buffer of the next input frames to the host; its output is appended to left and
+  // right.
   bool Deliver(const Buffer& buffer) {
     std::lock_guard<std::mutex> lock(device_.callbackLock);
     if (!device_.running) return false;
