@@ -99,6 +99,9 @@ live_audio_run_host() {  # run_exe seconds [bypass]
     cat "$work/run.err"
     echo "the audio device did not start (attempt $attempt of 3)"
   done
+  if [ "$status" -eq 124 ] && grep -q "^closing the stream" "$work/run.log"; then
+    echo "closing the stream did not return"
+  fi
   if [ "$status" -ne 0 ]; then cat "$work/run.err"; echo "host run failed ($status)"; exit 1; fi
   [ "$attempt" -eq 1 ] || echo "RETRIED: the device started on attempt $attempt"
 }

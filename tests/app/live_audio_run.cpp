@@ -146,6 +146,9 @@ int main(int argc, char** argv) {
 
   const uint32_t frames = host->FramesProcessed();
   const double rate = host->StreamSampleRate();
+  // Said before closing, so that a close that never returns shows as such.
+  std::printf("closing the stream after %u frames\n", frames);
+  std::fflush(stdout);
   const auto quitStart = std::chrono::steady_clock::now();
   host->CloseAudio();
   const bool doneByHandshake = host->AudioDone();
