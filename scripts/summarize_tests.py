@@ -1,49 +1,83 @@
 #!/usr/bin/env python3
-"""Sums the GoogleTest cases of every ctest run into one line "N passed, N failed".
+"""Sums the GoogleTest cases of every ctest run into one line "N passed, N failed, N skipped".
 
-Each ctest entry is a test program that wrote a GoogleTest XML report beside
-the junit file; a program that failed without a report (a crash, a sanitizer
-exit) counts as one failure, and one whose cases all passed but whose process
-failed (a leak found at exit) adds one failure.
+    summarize_tests.py [--broken-preset NAME]... JUNIT...
+
+Each ctest entry is a test program that wrote a GoogleTest XML report beside the junit file; a
+program that failed without a report (a crash, a sanitizer exit) counts as one failure, and one
+whose cases all passed but whose process failed (a leak found at exit) adds one failure. Skipped
+(GTEST_SKIP) and disabled cases are counted from each <testsuite>, where GoogleTest writes them.
+Nothing run where something was asked for is a failure too: a report without a single case (a
+--gtest_filter that matches nothing), a junit file without a single entry (a label that matches
+nothing), a junit file that is missing, and each preset named with --broken-preset (one that did
+not configure or build). Every such failure is named above the last line.
 """
+import argparse
 import os
 import sys
 import xml.etree.ElementTree as ET
 
 
-def gtest_counts(report):
-    root = ET.parse(report).getroot()
-    total = int(root.get("tests", 0))
-    failed = int(root.get("failures", 0)) + int(root.get("errors", 0))
-    skipped = int(root.get("skipped", 0)) + int(root.get("disabled", 0))
-    return max(total - failed - skipped, 0), failed
+class Tally:
+    def __init__(self):
+        self.passed = self.failed = self.skipped = 0
+
+    def fail(self, why):
+        print(f"FAILED: {why}")
+        self.failed += 1
+
+    def line(self):
+        return f"{self.passed} passed, {self.failed} failed, {self.skipped} skipped"
 
 
-def main(junit_files):
-    passed = failed = 0
-    missing_runs = 0
-    for junit in junit_files:
-        if not os.path.exists(junit):
-            missing_runs += 1
-            continue
-        reports = os.path.join(os.path.dirname(junit), "test-reports")
-        for case in ET.parse(junit).getroot().iter("testcase"):
-            name = case.get("name")
-            ok = case.get("status") == "run" and case.find("failure") is None and case.find("error") is None
-            report = os.path.join(reports, name + ".xml")
-            if os.path.exists(report):
-                p, f = gtest_counts(report)
-                passed += p
-                failed += f
-                if not ok and f == 0:
-                    failed += 1
-            elif ok:
-                passed += 1
-            else:
-                failed += 1
-    failed += missing_runs
-    print(f"{passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
+def add_report(tally, name, report, process_ok):
+    cases = failed = skipped = 0
+    for suite in ET.parse(report).getroot().iter("testsuite"):
+        cases += int(suite.get("tests", 0))
+        failed += int(suite.get("failures", 0)) + int(suite.get("errors", 0))
+        skipped += int(suite.get("skipped", 0)) + int(suite.get("disabled", 0))
+    if cases == 0:
+        tally.fail(f"{name}: no test matched")
+        return
+    tally.passed += max(cases - failed - skipped, 0)
+    tally.skipped += skipped
+    tally.failed += failed
+    if not process_ok and failed == 0:
+        tally.fail(f"{name}: its cases passed but the program failed")
+
+
+def add_junit(tally, junit):
+    if not os.path.exists(junit):
+        tally.fail(f"{junit}: no ctest results")
+        return
+    reports = os.path.join(os.path.dirname(junit), "test-reports")
+    entries = list(ET.parse(junit).getroot().iter("testcase"))
+    if not entries:
+        tally.fail(f"{junit}: no test matched")
+    for case in entries:
+        name = case.get("name")
+        ok = case.get("status") == "run" and case.find("failure") is None and case.find("error") is None
+        report = os.path.join(reports, name + ".xml")
+        if os.path.exists(report):
+            add_report(tally, name, report, ok)
+        elif ok:
+            tally.passed += 1
+        else:
+            tally.fail(f"{name}: failed without a report")
+
+
+def main(argv):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--broken-preset", action="append", default=[])
+    parser.add_argument("junit", nargs="*")
+    args = parser.parse_args(argv)
+    tally = Tally()
+    for preset in args.broken_preset:
+        tally.fail(f"preset {preset} did not configure or build")
+    for junit in args.junit:
+        add_junit(tally, junit)
+    print(tally.line())
+    return 0 if tally.failed == 0 and tally.passed > 0 else 1
 
 
 if __name__ == "__main__":

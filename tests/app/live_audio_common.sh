@@ -5,6 +5,8 @@
 
 tone_hz=480
 tone_amplitude=0.3
+# Deep device buffers ride out a loaded machine's scheduling better than the default's.
+buffer_frames=4096
 input_device="Monitor of Halcyra-Input-Sink"
 output_device="Halcyra-Ausgabe-Äöü"
 live_audio_pids=()
@@ -60,12 +62,13 @@ live_audio_stop_recording() {
 }
 
 # The settings file as the platform writes it (UTF-16 with its byte-order mark), naming the two
-# devices, 48 kHz and 2048 frames, and any further lines given ("in1=2").
+# devices, 48 kHz and buffer_frames, and any further lines given ("in1=2").
 live_audio_write_settings() {  # path [line...]
   local path="$1" line; shift
   mkdir -p "$(dirname "$path")"
   {
-    printf '[audio]\r\nsr=48000\r\nbuffer=2048\r\nindev=%s\r\noutdev=%s\r\n' "$input_device" "$output_device"
+    printf '[audio]\r\nsr=48000\r\nbuffer=%s\r\nindev=%s\r\noutdev=%s\r\n' "$buffer_frames" "$input_device" \
+      "$output_device"
     for line in "$@"; do printf '%s\r\n' "$line"; done
   } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$path"
 }
@@ -77,7 +80,7 @@ live_audio_check_settings() {  # path [line...]
   [ "$(head -c 2 "$path" | od -An -tx1 | tr -d ' ')" = "fffe" ] || { echo "settings.ini lost its BOM"; return 1; }
   local text line
   text="$(iconv -f UTF-16 -t UTF-8 "$path" | tr -d '\r')"
-  for line in "indev=$input_device" "outdev=$output_device" "sr=48000" "buffer=2048" "driver=0" "$@"; do
+  for line in "indev=$input_device" "outdev=$output_device" "sr=48000" "buffer=$buffer_frames" "driver=0" "$@"; do
     grep -qxF "$line" <<<"$text" || { echo "settings.ini lacks '$line':"; echo "$text"; return 1; }
   done
 }
@@ -93,4 +96,38 @@ live_audio_resume_server() {
   local pid
   pid="$(live_audio_server_pid)"
   [ -z "$pid" ] || kill -CONT "$pid" 2>/dev/null || true
+}
+
+# live_audio_run.exe with the settings in $work/settings/, its output in $work/run.log. A device
+# that does not start (the runner's exit code 3) is tried again, as a loaded machine can make
+# Wine's DirectSound refuse a start; a pass after that says so. Any other failure ends the test.
+live_audio_run_host() {  # run_exe seconds [bypass]
+  local run_exe="$1" seconds="$2" attempt status; shift 2
+  for attempt in 1 2 3; do
+    status=0
+    timeout 120 "$root/scripts/wine-run.sh" "$run_exe" "$(windows_path "$work/settings/")" "$seconds" "$@" \
+      >"$work/run.log" 2>"$work/run.err" || status=$?
+    cat "$work/run.log"
+    [ "$status" -eq 3 ] || break
+    cat "$work/run.err"
+    echo "the audio device did not start (attempt $attempt of 3)"
+  done
+  if [ "$status" -eq 124 ] && grep -q "^closing the stream" "$work/run.log"; then
+    echo "closing the stream did not return"
+  fi
+  if [ "$status" -ne 0 ]; then cat "$work/run.err"; echo "host run failed ($status)"; exit 1; fi
+  [ "$attempt" -eq 1 ] || echo "RETRIED: the device started on attempt $attempt"
+}
+
+# Fails unless the runner opened the stream on the saved devices with the channels given
+# (counted from 1, as "2..2").
+live_audio_check_stream() {  # input_channels output_channels
+  local opened
+  opened="$(grep -F "stream opened: " "$work/run.log" || true)"
+  [ -n "$opened" ] || { echo "no stream was opened"; exit 1; }
+  case "$opened" in
+    *"in \"$input_device\" channels $1, out \"$output_device\" channels $2, 48000 Hz, $buffer_frames frames"*) ;;
+    *) echo "the stream was not opened on the saved devices and channels (in \"$input_device\" channels $1," \
+         "out \"$output_device\" channels $2): $opened"; exit 1 ;;
+  esac
 }

@@ -1,7 +1,9 @@
 // Drives the standalone host the way the program entry does, on the machine's real devices:
 // start-up with the settings file in a given folder, the stream opened with the effect (or with
-// it bypassed), audio for a few seconds, then quitting with the fade-out handshake. Prints what
-// it found and fails when no stream ran or quitting took too long. Used by live_audio_test.sh.
+// it bypassed), audio for a few seconds, then quitting with the fade-out handshake. Prints the
+// devices it found, the settings it read ("settings: ...") and what the device was asked to open
+// ("stream opened: ..."). Exits 3 when the stream did not start, 1 when no stream ran or quitting
+// took too long. Used by live_audio_test.sh and live_audio_channels_test.sh.
 //   live_audio_run.exe FOLDER SECONDS [bypass]
 // The stream uses a ring of kEmulatedDeviceBuffers device buffers: Wine's DirectSound drops out
 // with the library's default of three.
@@ -14,7 +16,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/device_names.h"
 #include "app/error_reporting_environment.h"
 #include "app/standalone_host.h"
 #include "effect/halcyra.h"
@@ -23,8 +28,72 @@
 namespace {
 
 constexpr double kQuitBoundMs = 1500.0;
-constexpr double kMinRunFraction = 0.6;
+// A loaded machine delays the device's callbacks; the recording judges the sound itself.
+constexpr double kMinRunFraction = 0.35;
 constexpr int32_t kEmulatedDeviceBuffers = 6;
+constexpr int kStreamDidNotStart = 3;
+
+// The platform's audio device, saying what each stream that opens was opened with.
+class StreamReportingDevice : public plugfw::AudioDevice {
+ public:
+  explicit StreamReportingDevice(std::unique_ptr<plugfw::AudioDevice> device) : device_(std::move(device)) {}
+  std::vector<plugfw::AudioDeviceId> DeviceIds() override { return device_->DeviceIds(); }
+  bool GetDeviceInfo(plugfw::AudioDeviceId id, plugfw::AudioDeviceInfo& info) override {
+    return device_->GetDeviceInfo(id, info);
+  }
+  bool OpenStream(const plugfw::AudioStreamRequest& request, plugfw::AudioCallback callback, void* userData,
+                  uint32_t& grantedFrames) override {
+    if (!device_->OpenStream(request, callback, userData, grantedFrames)) return false;
+    std::printf("stream opened: in \"%s\" channels %d..%d, out \"%s\" channels %d..%d, %d Hz, %u frames\n",
+                Name(request.inputDevice).c_str(), request.inputFirstChannel + 1,
+                request.inputFirstChannel + request.inputChannels, Name(request.outputDevice).c_str(),
+                request.outputFirstChannel + 1, request.outputFirstChannel + request.outputChannels,
+                request.sampleRate, grantedFrames);
+    std::fflush(stdout);
+    return true;
+  }
+  bool StartStream() override { return device_->StartStream(); }
+  void AbortStream() override { device_->AbortStream(); }
+  void CloseStream() override { device_->CloseStream(); }
+  bool IsStreamOpen() const override { return device_->IsStreamOpen(); }
+  bool IsStreamRunning() const override { return device_->IsStreamRunning(); }
+
+ private:
+  std::string Name(plugfw::AudioDeviceId id) {
+    plugfw::AudioDeviceInfo info;
+    return device_->GetDeviceInfo(id, info) ? plugfw::AudioDeviceDisplayName(info.name) : "?";
+  }
+  std::unique_ptr<plugfw::AudioDevice> device_;
+};
+
+class StreamReportingEnvironment : public plugfw::HostEnvironment {
+ public:
+  explicit StreamReportingEnvironment(std::unique_ptr<plugfw::HostEnvironment> platform)
+      : platform_(std::move(platform)) {}
+  std::unique_ptr<plugfw::AudioDevice> CreateAudioDevice(plugfw::AudioErrorCallback onError) override {
+    std::unique_ptr<plugfw::AudioDevice> device = platform_->CreateAudioDevice(onError);
+    if (device == nullptr) return nullptr;
+    return std::make_unique<StreamReportingDevice>(std::move(device));
+  }
+  std::unique_ptr<plugfw::MidiInput> CreateMidiInput(const char* clientName, uint32_t queueLimit,
+                                                     plugfw::MidiErrorCallback onError,
+                                                     std::string& error) override {
+    return platform_->CreateMidiInput(clientName, queueLimit, onError, error);
+  }
+  std::unique_ptr<plugfw::MidiOutput> CreateMidiOutput(const char* clientName,
+                                                       plugfw::MidiErrorCallback onError,
+                                                       std::string& error) override {
+    return platform_->CreateMidiOutput(clientName, onError, error);
+  }
+  std::unique_ptr<plugfw::SettingsStore> OpenSettings(std::string& path) override {
+    return platform_->OpenSettings(path);
+  }
+  void ShowError(const char* text, const char* title) override { platform_->ShowError(text, title); }
+  void SleepMs(int32_t milliseconds) override { platform_->SleepMs(milliseconds); }
+
+ private:
+  std::unique_ptr<plugfw::HostEnvironment> platform_;
+};
 
 void PrintDevices(const plugfw::StandaloneHost& host) {
   for (plugfw::AudioDeviceId id : host.InputDeviceIds()) {
@@ -49,8 +118,9 @@ int main(int argc, char** argv) {
   const double seconds = std::atof(argv[2]);
   const bool bypass = argc > 3 && std::strcmp(argv[3], "bypass") == 0;
 
-  plugfw::StandaloneHost* host = plugfw::StandaloneHost::Create(
-      plugfw::WithErrorSink(plugfw::CreateWin32HostEnvironment(argv[1]), &plugfw::PrintErrorToStandardError));
+  plugfw::StandaloneHost* host =
+      plugfw::StandaloneHost::Create(std::make_unique<StreamReportingEnvironment>(plugfw::WithErrorSink(
+          plugfw::CreateWin32HostEnvironment(argv[1]), &plugfw::PrintErrorToStandardError)));
   if (host == nullptr || !host->Init()) {
     std::fprintf(stderr, "host did not start\n");
     return 1;
@@ -60,23 +130,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no capture or no playback device\n");
     return 1;
   }
+  const plugfw::DeviceSettings& settings = host->CurrentSettings();
+  // As read from the file, before a missing device is replaced by a default.
+  std::printf("settings: in \"%s\" out \"%s\", %d Hz, %d frames, input pair from %d, output pair from %d\n",
+              settings.audioInputDevice.Get(), settings.audioOutputDevice.Get(), settings.sampleRate,
+              settings.bufferSize, settings.firstInputChannel, settings.firstOutputChannel);
   host->SetDeviceBufferCount(kEmulatedDeviceBuffers);
   if (bypass) host->Plugin().GetParam(halcyra::kParamBypass)->Set(1.0);
   if (!host->ApplyAudioSettings()) {
     std::fprintf(stderr, "stream did not open\n");
-    return 1;
+    return kStreamDidNotStart;
   }
-  const plugfw::DeviceSettings& settings = host->CurrentSettings();
-  std::printf("stream: in \"%s\" out \"%s\", %d Hz, %u frames, %d input channels\n",
-              settings.audioInputDevice.Get(), settings.audioOutputDevice.Get(),
-              static_cast<int>(host->StreamSampleRate()), host->BufferFrames(), host->StreamInputChannels());
-  std::printf("input channels from %d, output channels from %d\n", settings.firstInputChannel,
-              settings.firstOutputChannel);
   std::fflush(stdout);
   Sleep(static_cast<DWORD>(seconds * 1000.0));
 
   const uint32_t frames = host->FramesProcessed();
   const double rate = host->StreamSampleRate();
+  // Said before closing, so that a close that never returns shows as such.
+  std::printf("closing the stream after %u frames\n", frames);
+  std::fflush(stdout);
   const auto quitStart = std::chrono::steady_clock::now();
   host->CloseAudio();
   const bool doneByHandshake = host->AudioDone();

@@ -7,10 +7,10 @@
 #     left; a second start with "--screenshot" exits 1 without the file;
 #   - the Save Screenshot command writes its time-stamped PNG into the temporary folder;
 #   - with devices of a sound server of the test's own, a tone played into the input comes out
-#     chorused (level, frequency, modulation, no gaps), a click on the editor's BYPASS toggle makes
-#     the output the input tone itself, WM_CLOSE ends the program with exit code 0 within 3 s, and
-#     the settings file afterwards holds the devices the program used, and having no MIDI port
-#     printed nothing.
+#     chorused (level, frequency, modulation, judged where the server left no gap), a click on the
+#     editor's BYPASS toggle makes the output the input tone itself, WM_CLOSE ends the program
+#     with exit code 0 within 3 s, and the settings file afterwards holds the devices the program
+#     used, and having no MIDI port printed nothing.
 #   program_test.sh HALCYRA_EXE PROBE_EXE ANALYSE_EXE
 set -euo pipefail
 
@@ -19,8 +19,8 @@ exe="$1"
 probe="$2"
 analyse_exe="$3"
 wine_run="$root/scripts/wine-run.sh"
-seconds=6
-bypass_seconds=4
+seconds=10
+bypass_seconds=6
 # The middle of the BYPASS toggle, in editor units.
 bypass_x=101
 bypass_y=778
@@ -90,27 +90,22 @@ pactl load-module module-null-sink sink_name=halcyra_spare sink_properties=devic
 pactl set-default-sink halcyra_spare
 pactl set-default-source halcyra_spare.monitor
 live_audio_play_tone
-attempts=3
-for attempt in $(seq "$attempts"); do
-  echo "-- attempt $attempt of $attempts"
-  live_audio_write_settings "$settings"
-  live_audio_start_recording "$work/effect.raw"
-  start_program "$work/live.out"
-  sleep "$seconds"
-  live_audio_stop_recording
-  "$wine_run" "$probe" click-editor "$bypass_x" "$bypass_y" || fail "no editor to click"
-  live_audio_start_recording "$work/bypass.raw"
-  sleep "$bypass_seconds"
-  close_program
-  live_audio_stop_recording
-  cat "$work/live.out"
-  if grep -q "MIDI input devices\|MIDI output devices" "$work/live.out"; then
-    fail "a start on a machine without MIDI ports printed the MIDI library's warnings"
-  fi
-  live_audio_check_settings "$settings" || fail "the settings file does not hold the devices used"
-  if "$wine_run" "$analyse_exe" "$(windows_path "$work/effect.raw")" "$(windows_path "$work/bypass.raw")" \
-    "$tone_hz" "$tone_amplitude"; then
-    exit 0
-  fi
-done
-fail "the program's output was not the chorused tone, then the input itself"
+# One run: the program controls the sound; gaps the loaded machine's sound server makes are
+# left out by the analyser, and whether the host ever drops a buffer is proven without devices.
+live_audio_write_settings "$settings"
+live_audio_start_recording "$work/effect.raw"
+start_program "$work/live.out"
+sleep "$seconds"
+live_audio_stop_recording
+"$wine_run" "$probe" click-editor "$bypass_x" "$bypass_y" || fail "no editor to click"
+live_audio_start_recording "$work/bypass.raw"
+sleep "$bypass_seconds"
+close_program
+live_audio_stop_recording
+cat "$work/live.out"
+if grep -q "MIDI input devices\|MIDI output devices" "$work/live.out"; then
+  fail "a start on a machine without MIDI ports printed the MIDI library's warnings"
+fi
+live_audio_check_settings "$settings" || fail "the settings file does not hold the devices used"
+"$wine_run" "$analyse_exe" "$(windows_path "$work/effect.raw")" "$(windows_path "$work/bypass.raw")" \
+  "$tone_hz" "$tone_amplitude" || fail "the program's output was not the chorused tone, then the input itself"

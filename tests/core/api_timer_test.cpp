@@ -17,6 +17,7 @@
 namespace plugfw {
 namespace {
 
+using test::NowMs;
 using test::PumpMessagesFor;
 using test::PumpMessagesUntil;
 
@@ -56,15 +57,6 @@ TEST(ApiTimer, DrainsWhatAnotherThreadPushedOnTheUiThread) {
     ASSERT_EQ(api.values[i], i);
   }
   EXPECT_GE(api.ticks.load(), 1);
-}
-
-// Milliseconds on the performance counter.
-double NowMs() {
-  LARGE_INTEGER frequency;
-  LARGE_INTEGER now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 TEST(ApiTimer, TicksNoMoreOftenThanEveryTwentyMilliseconds) {

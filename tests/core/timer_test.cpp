@@ -12,6 +12,7 @@
 namespace plugfw {
 namespace {
 
+using test::NowMs;
 using test::PumpMessagesFor;
 using test::PumpMessagesUntil;
 
@@ -20,7 +21,6 @@ TEST(Timer, CallsItsFunctionPeriodicallyOnTheCreatingThread) {
   bool onOtherThread = false;
   const DWORD thread = GetCurrentThreadId();
   Timer* seen = nullptr;
-  const ULONGLONG start = GetTickCount64();
   auto timer = TimerCreate(
       [&](Timer& fired) {
         ++calls;
@@ -29,9 +29,15 @@ TEST(Timer, CallsItsFunctionPeriodicallyOnTheCreatingThread) {
       },
       20);
   ASSERT_TRUE(timer->Running());
-  ASSERT_TRUE(PumpMessagesUntil([&] { return calls >= 10; }));
-  // Ten calls at 20 ms cannot come sooner than about 200 ms (tick granularity aside).
-  EXPECT_GE(GetTickCount64() - start, 150u);
+  ASSERT_TRUE(PumpMessagesUntil([&] { return calls >= 1; }));
+  // A 20 ms timer never fires sooner than its period, however loaded the machine: ten more calls
+  // take at least nine periods, whatever the phase they start from.
+  const int before = calls;
+  const double start = NowMs();
+  ASSERT_TRUE(PumpMessagesUntil([&] { return calls - before >= 10; }));
+  const double elapsed = NowMs() - start;
+  constexpr double kTwentyMs = 20.0;
+  EXPECT_LE(calls - before, static_cast<int>(elapsed / kTwentyMs) + 1) << "after " << elapsed << " ms";
   EXPECT_FALSE(onOtherThread);
   EXPECT_EQ(seen, timer.get());
 }

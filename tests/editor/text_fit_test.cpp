@@ -1,14 +1,16 @@
-// The editor's words inside their controls, with the embedded Roboto and the renderer's own text
-// bounds on the tests' GL context: every display text of every menu, every button's caption,
+// The editor's words inside their controls, drawn with the embedded Roboto on the tests' GL context
+// and judged by the pixels they light: every display text of every menu, every button's caption,
 // every recipe name, the knobs' captions and values, and every help text in its strip.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/button.h"
@@ -35,10 +37,8 @@ using plugfw::gfx::TextStyle;
 using plugfw::gfx::test::Pixels;
 using plugfw::gfx::test::TestCanvasGfx;
 
-// A pixel's worth: the bounds are editor units at scale 1, where units are pixels.
-constexpr float kTolerance = 0.5f;
-
-// The renderer as the editor window has it, keeping every line of text it is asked to draw.
+// The renderer as the editor window has it, keeping every line of text it is asked to draw; one
+// line may be left undrawn, so that the pixels it lights show against the same frame without it.
 class TextKeepingGfx : public TestCanvasGfx {
  public:
   using TestCanvasGfx::TestCanvasGfx;
@@ -50,18 +50,19 @@ class TextKeepingGfx : public TestCanvasGfx {
   };
 
   void DoDrawText(const TextStyle& style, const char* text, const Rect& bounds, const Blend* blend) override {
+    const bool hidden = static_cast<int>(drawn.size()) == hiddenText;
     drawn.push_back({text, style, bounds});
-    TestCanvasGfx::DoDrawText(style, text, bounds, blend);
-  }
-
-  // Where the renderer puts the text's box when it draws it in its rect.
-  Rect Extent(const DrawnText& text) {
-    Rect bounds = text.rect;
-    MeasureText(text.style, text.text.c_str(), bounds);
-    return bounds;
+    if (!hidden) TestCanvasGfx::DoDrawText(style, text, bounds, blend);
   }
 
   std::vector<DrawnText> drawn;
+  int hiddenText = -1;  // counted in drawing order; -1 draws every line
+};
+
+// The pixels a line of text lights, in editor units (pixels at scale 1), edges included.
+struct Ink {
+  int left = 0, top = 0, right = -1, bottom = -1;
+  bool Empty() const { return right < left; }
 };
 
 class TextFitTest : public ::testing::Test {
@@ -81,8 +82,10 @@ class TextFitTest : public ::testing::Test {
     return found;
   }
 
-  // Draws the control inside a frame, unclipped; the lines of text it drew.
-  std::vector<TextKeepingGfx::DrawnText> TextsOf(IControl& control, bool fillBlack = false) {
+  // Draws the control inside a frame, unclipped, without the line hiddenText; the lines of text
+  // it drew.
+  std::vector<TextKeepingGfx::DrawnText> TextsOf(IControl& control, bool fillBlack = false,
+                                                 int hiddenText = -1) {
     const Rect editor(0.f, 0.f, Halcyra::kEditorWidth, Halcyra::kEditorHeight);
     gfx_->BeginFrame();
     gfx_->PathTransformReset(true);
@@ -91,20 +94,71 @@ class TextFitTest : public ::testing::Test {
     gfx_->SetCurrentClip(editor);
     if (fillBlack) gfx_->FillRect(plugfw::gfx::ColourBlack, editor);
     gfx_->drawn.clear();
+    gfx_->hiddenText = hiddenText;
     control.Draw(*gfx_);
+    gfx_->hiddenText = -1;
     gfx_->EndFrame();
     return gfx_->drawn;
   }
 
-  // Names the text and where it stands when its box leaves the room.
-  ::testing::AssertionResult Inside(const TextKeepingGfx::DrawnText& text, const Rect& room) {
-    const Rect box = gfx_->Extent(text);
-    if (box.Width() > 0.f && box.left >= room.left - kTolerance && box.right <= room.right + kTolerance) {
-      return ::testing::AssertionSuccess();
+  Pixels Frame() {
+    return plugfw::gfx::test::ReadFramebuffer(gfx_->MainFramebuffer()->framebuffer, Halcyra::kEditorWidth,
+                                              Halcyra::kEditorHeight);
+  }
+
+  // The control drawn whole on black: its lines of text and the frame they light.
+  struct Drawing {
+    std::vector<TextKeepingGfx::DrawnText> texts;
+    Pixels pixels;
+  };
+  Drawing DrawOnBlack(IControl& control) {
+    std::vector<TextKeepingGfx::DrawnText> texts = TextsOf(control, true);
+    return {std::move(texts), Frame()};
+  }
+
+  // The pixels the control's line `index` lights: where its whole frame differs from the same
+  // frame drawn without that line.
+  Ink InkOf(IControl& control, Drawing& whole, int index) {
+    TextsOf(control, true, index);
+    Pixels without = Frame();
+    Pixels& with = whole.pixels;
+    Ink ink{with.Width(), with.Height(), -1, -1};
+    const size_t rowBytes = static_cast<size_t>(with.Width()) * 4;
+    for (int y = 0; y < with.Height(); ++y) {
+      // Rows the text does not reach are the same byte for byte; only the others are looked into.
+      const size_t row = static_cast<size_t>(with.Height() - 1 - y) * rowBytes;
+      if (std::memcmp(with.Data() + row, without.Data() + row, rowBytes) == 0) continue;
+      for (int x = 0; x < with.Width(); ++x) {
+        const auto a = with.At(x, y), b = without.At(x, y);
+        if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+        ink.left = std::min(ink.left, x);
+        ink.top = std::min(ink.top, y);
+        ink.right = std::max(ink.right, x);
+        ink.bottom = std::max(ink.bottom, y);
+      }
     }
+    return ink;
+  }
+
+  // Names the text and where its pixels stand when they leave the room; a pixel of antialiasing
+  // may stand on the room's edge either side.
+  ::testing::AssertionResult Inside(IControl& control, Drawing& whole, int index, const Rect& room) {
+    const Ink ink = InkOf(control, whole, index);
+    const auto& text = whole.texts.at(static_cast<size_t>(index));
+    const bool inside = !ink.Empty() && ink.left >= static_cast<int>(room.left) - 1 &&
+                        ink.right < static_cast<int>(room.right) + 1 &&
+                        ink.top >= static_cast<int>(room.top) - 1 &&
+                        ink.bottom < static_cast<int>(room.bottom) + 1;
+    if (inside) return ::testing::AssertionSuccess();
     std::ostringstream out;
-    out << "\"" << text.text << "\" at size " << text.style.size << " spans " << box.left << " .. "
-        << box.right << ", its room " << room.left << " .. " << room.right;
+    out << "\"" << text.text << "\" at size " << text.style.size;
+    if (ink.Empty()) {
+      out << " lights no pixel";
+    } else {
+      out << " lights columns " << ink.left << " .. " << ink.right << ", rows " << ink.top << " .. "
+          << ink.bottom;
+    }
+    out << "; its room " << room.left << " .. " << room.right << ", " << room.top << " .. " << room.bottom;
     return ::testing::AssertionFailure() << out.str();
   }
 
@@ -126,12 +180,12 @@ TEST_F(TextFitTest, EveryMenuValueStaysLeftOfItsChevron) {
     for (auto value = static_cast<int32_t>(param->Min()); value <= static_cast<int32_t>(param->Max());
          ++value) {
       param->Set(value);
-      const auto texts = TextsOf(*menu);
-      ASSERT_FALSE(texts.empty());
+      Drawing drawing = DrawOnBlack(*menu);
+      ASSERT_FALSE(drawing.texts.empty());
       // The caption comes first when there is one; the value is the last line drawn.
-      EXPECT_TRUE(Inside(texts.back(), room))
+      EXPECT_TRUE(Inside(*menu, drawing, static_cast<int>(drawing.texts.size()) - 1, room))
           << ParamName(paramIdx) << " = " << ParamValueLabel(paramIdx, value);
-      EXPECT_FALSE(texts.back().text.empty());
+      EXPECT_FALSE(drawing.texts.back().text.empty());
       ++checked;
     }
     param->Set(param->GetDefault());
@@ -146,15 +200,15 @@ TEST_F(TextFitTest, EveryCaptionStaysInsideItsControl) {
     if (button->Kind() == ButtonKind::kToggle) room.left = button->GetRect().left + 12.5f;
     for (int flip = 0; flip < (button->Kind() == ButtonKind::kBank ? 2 : 1); ++flip) {
       if (flip == 1) plugin_->SwapBanks();  // "B" as well as "A"
-      const auto texts = TextsOf(*button);
-      ASSERT_EQ(texts.size(), 1u) << button->Caption();
-      EXPECT_TRUE(Inside(texts[0], room));
+      Drawing drawing = DrawOnBlack(*button);
+      ASSERT_EQ(drawing.texts.size(), 1u) << button->Caption();
+      EXPECT_TRUE(Inside(*button, drawing, 0, room));
     }
   }
   for (EnumMenu* menu : ControlsOf<EnumMenu>()) {
-    const auto texts = TextsOf(*menu);
-    if (texts.size() == 2) {
-      EXPECT_TRUE(Inside(texts[0], menu->GetRect()));
+    Drawing drawing = DrawOnBlack(*menu);
+    if (drawing.texts.size() == 2) {
+      EXPECT_TRUE(Inside(*menu, drawing, 0, menu->GetRect()));
     }
   }
 }
@@ -164,9 +218,9 @@ TEST_F(TextFitTest, EveryRecipeNameStaysLeftOfTheRecipeChevron) {
   const Rect room(747.f, 40.f, 993.f, 82.f);
   for (int32_t recipe = 0; recipe < kFactoryRecipeCount; ++recipe) {
     plugin_->RecallRecipe(recipe);
-    const auto texts = TextsOf(*menu);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_TRUE(Inside(texts[0], room)) << FactoryRecipes()[recipe].name;
+    Drawing drawing = DrawOnBlack(*menu);
+    ASSERT_EQ(drawing.texts.size(), 1u);
+    EXPECT_TRUE(Inside(*menu, drawing, 0, room)) << FactoryRecipes()[recipe].name;
   }
 }
 
@@ -174,12 +228,16 @@ TEST_F(TextFitTest, EveryKnobCaptionAndValueStaysInsideItsKnob) {
   for (Knob* knob : ControlsOf<Knob>()) {
     plugfw::IParam* param = plugin_->GetParam(knob->GetParamIdx(0));
     const KnobGeometry geometry = MeasureKnob(knob->GetRect());
+    // The caption stays as it is at every value: it is judged once, at the default drawn last.
     for (const double value : {param->Min(), param->Max(), param->GetDefault()}) {
       param->Set(value);
-      const auto texts = TextsOf(*knob);
-      ASSERT_EQ(texts.size(), 2u);
-      EXPECT_TRUE(Inside(texts[0], knob->GetRect()));
-      EXPECT_TRUE(Inside(texts[1], geometry.valueBox.Padded(-1.f))) << param->Name() << " = " << value;
+      Drawing drawing = DrawOnBlack(*knob);
+      ASSERT_EQ(drawing.texts.size(), 2u);
+      if (value == param->GetDefault()) {
+        EXPECT_TRUE(Inside(*knob, drawing, 0, knob->GetRect()));
+      }
+      EXPECT_TRUE(Inside(*knob, drawing, 1, geometry.valueBox.Padded(-1.f)))
+          << param->Name() << " = " << value;
     }
     param->Set(param->GetDefault());
   }
@@ -208,8 +266,7 @@ TEST_F(TextFitTest, EveryHelpTextFitsItsStripWhole) {
     SCOPED_TRACE(text);
     editor_.layout.view->SetHelp(kVoicePressHelp.title, text.c_str());
     const auto rows = TextsOf(*help, true);
-    const Pixels pixels = plugfw::gfx::test::ReadFramebuffer(gfx_->MainFramebuffer()->framebuffer,
-                                                             Halcyra::kEditorWidth, Halcyra::kEditorHeight);
+    const Pixels pixels = Frame();
     int top = Halcyra::kEditorHeight, bottom = -1, left = Halcyra::kEditorWidth, right = -1;
     for (int y = 0; y < pixels.Height(); ++y) {
       for (int x = 0; x < pixels.Width(); ++x) {

@@ -176,7 +176,7 @@ TEST(EngineWetChain, DriveIsTheIdentityAtZeroAndNormalisedByTanhAbove) {
 }
 
 // Steady-state gain of the wet path at one frequency with one parameter changed, relative to the
-// defaults; the analytic ratio removes the default filters' own share.
+// same path at the defaults: the ratio leaves out the default filters' own share.
 double MeasuredGainRatio(int param, float value, double hz) {
   auto level = [hz](int p, float v, bool change) {
     Rig rig = OneVoiceWet();
