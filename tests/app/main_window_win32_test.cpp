@@ -26,8 +26,8 @@
 #include "graphics/platform/gfx_win_win32.h"
 #include "resources/resource_ids.h"
 #include "tests/app/fake_host_environment.h"
-#include "tests/graphics/platform/cannot_draw_notice_expectations_win32.h"
 #include "tests/editor/shown_editor_win32.h"
+#include "tests/graphics/platform/cannot_draw_notice_expectations_win32.h"
 #include "tests/graphics/platform/shown_pixels_win32.h"
 
 namespace plugfw {
