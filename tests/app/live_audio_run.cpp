@@ -90,6 +90,7 @@ class StreamReportingEnvironment : public plugfw::HostEnvironment {
   }
   void ShowError(const char* text, const char* title) override { platform_->ShowError(text, title); }
   void SleepMs(int32_t milliseconds) override { platform_->SleepMs(milliseconds); }
+  int64_t NowMs() override { return platform_->NowMs(); }
 
  private:
   std::unique_ptr<plugfw::HostEnvironment> platform_;
