@@ -82,8 +82,8 @@ TEST_F(EditorFrames, APaintLeavesTheControlsInTheWindowsFramebuffer) {
     const ::testing::AssertionResult seen = SameColour(probe.colour, shown.At(x, y));
     if (seen) continue;
     if (same) result = ::testing::AssertionFailure();
+    result << (same ? "" : "; ") << "at (" << x << ", " << y << ") " << seen.message();
     same = false;
-    result << "at (" << x << ", " << y << ") " << seen.message() << "; ";
   }
   return result;
 }
