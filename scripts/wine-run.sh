@@ -58,10 +58,10 @@ fi
 # a second. Such a start is made again, twice at most; however else a start ends is the program's
 # own. So Wine runs as a child, its messages passed on and watched, and the signals this script
 # gets passed on to it.
-errors="$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")"
+errors="$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX" 2>/dev/null)" || errors=/dev/null  # a full disk: no second start
 child=""
 signalled=""
-trap 'rm -f "$errors"' EXIT
+trap '[ "$errors" = /dev/null ] || rm -f "$errors"' EXIT
 for signal in TERM INT HUP; do
   trap 'signalled=1; [ -z "$child" ] || kill -'"$signal"' "$child" 2>/dev/null || true' "$signal"
 done
@@ -76,7 +76,7 @@ failed_before_the_program_ran() {  # after a start that ended with status 1
 }
 
 for attempt in 1 2 3; do
-  : >"$errors"
+  [ "$errors" = /dev/null ] || : >"$errors"
   "$wine" "$@" <&0 2> >(tee -a "$errors" >&2) &
   child=$!
   while :; do
