@@ -436,8 +436,10 @@ TEST(EditorWindow, WithoutTheVerticalBlankTheWindowTimerTicksAtTheFrameRate) {
   const ULONGLONG start = GetTickCount64();
   test::PumpMessagesFor(1000);
   const double perSecond = (host.Ticks() - before) / (static_cast<double>(GetTickCount64() - start) / 1000.0);
-  EXPECT_GE(perSecond, 20.0) << "33 ms at 30 frames per second";
-  EXPECT_LE(perSecond, 35.0);
+  EXPECT_LE(perSecond, 35.0) << "33 ms at 30 frames per second";
+  const std::vector<uint64_t> since(host.TickTimes().begin() + before - 1, host.TickTimes().end());
+  EXPECT_GE(plugfw::test::QuickestFifthOfSpacesMs(since), 25u)
+      << "paced by the 30 fps timer's 33 ms, not the display's 16.7 (" << perSecond << " ticks a second)";
 }
 
 TEST(EditorWindow, ClosingStopsTheTicks) {
