@@ -1,8 +1,8 @@
 #pragma once
-// How closely frame ticks follow each other, from the times they arrived. A busy machine delays
-// ticks and so lengthens the spaces between them, but not all of them: the quickest spaces still
-// show the pace the code asks for (the display's 16.7 ms, not a 30 fps timer's 33 ms), where the
-// average rate would show only how busy the machine was.
+// How closely frame ticks follow each other, from the times they arrived. A busy machine makes
+// most ticks late and the average rate shows only how busy it was; but whenever it lets them,
+// ticks paced by the display come 16.7 ms apart, and a fifth of the spaces that short shows that
+// pace, which a 30 fps timer's 33 ms does not give on a quiet machine.
 
 #include <algorithm>
 #include <cstddef>
