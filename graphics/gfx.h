@@ -546,6 +546,9 @@ class IGfx {
   void FitEditorToParent(int32_t parentWidth, int32_t parentHeight);
   // The tick's last step, as it may close the editor: the request a fit left for it, if any,
   // goes to the host, and the window follows the answer. Nothing is touched afterwards.
+  // The same size is not asked for again from the parent the host gave in answer to it (or kept,
+  // when none came from inside the request): such a host - a docked or constrained panel - would
+  // only give that parent again, at every tick. Another parent size asks afresh.
   void AskHostForFittedSize();
   // True from a fit that left the parent unfilled until the tick asks, or the editor resizes.
   bool HostRequestPending() const { return hostRequestPending_; }
@@ -661,6 +664,20 @@ class IGfx {
   int32_t parentWidth_ = 0;
   int32_t parentHeight_ = 0;
   bool hostRequestPending_ = false;
+  // The last size a fit asked the host for, and the parent it then had: its answer from inside
+  // the request, or the one it kept. All 0 while nothing was asked.
+  struct FittedSizeRequest {
+    int32_t askedWidth = 0;
+    int32_t askedHeight = 0;
+    int32_t parentWidth = 0;
+    int32_t parentHeight = 0;
+    bool operator==(const FittedSizeRequest& other) const {
+      return askedWidth == other.askedWidth && askedHeight == other.askedHeight &&
+             parentWidth == other.parentWidth && parentHeight == other.parentHeight;
+    }
+  };
+  FittedSizeRequest lastFittedRequest_;
+  bool askingForFittedSize_ = false;
   double lastFrameTime_ = 0.0;
   KeyHandler keyHandler_;
   FrameHook frameHook_;
