@@ -43,21 +43,6 @@ HINSTANCE ModuleOfThisCode() {
   return module;
 }
 
-// A display whose driver offers no OpenGL 2.0: none of the renderer's entry points are there.
-const char* LoadWithoutOpenGL2(GLFunctions& table) {
-  table = GLFunctions{};
-  return "glCreateShader";
-}
-
-// The system's loader; tests make the window meet a display without OpenGL 2.0 by setting
-// PLUGFW_TEST_NO_OPENGL2 to "1".
-IGfxWin::GLLoader SystemGLLoader() {
-  wchar_t value[2] = {};
-  const bool withoutGL2 =
-      GetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", value, 2) == 1 && value[0] == L'1';
-  return withoutGL2 ? &LoadWithoutOpenGL2 : &LoadGLFunctionsFromWGL;
-}
-
 bool DigitizerReady() { return (GetSystemMetrics(SM_DIGITIZER) & kDigitizerReady) != 0; }
 
 int RectWidth(const RECT& r) { return r.right - r.left; }
@@ -88,7 +73,7 @@ void GrowWindow(HWND window, int dw, int dh) {
 IGfxWin::IGfxWin(IGfxEditorDelegate& delegate, int32_t width, int32_t height, int32_t fps, float scale)
     : IGfxCanvas(delegate, width, height, fps, scale),
       module_(ModuleOfThisCode()),
-      glLoader_(SystemGLLoader()),
+      glLoader_(&LoadGLFunctionsFromWGL),
       presentThroughGdi_(PresentsThroughGdi()),
       seam_(&SystemPlatformSeam()),
       vsync_(SystemHasVerticalBlankWait()) {
