@@ -105,9 +105,12 @@ void IGfx::FitEditorToParent(int32_t parentWidth, int32_t parentHeight) {
 void IGfx::AskHostForFittedSize() {
   if (!hostRequestPending_) return;
   hostRequestPending_ = false;
+  // Only a host that decides the editor's size answers with a parent of its own. A parent the
+  // editor sizes itself takes the size asked for, and is not handed back to be fitted.
+  const bool hostDecides = delegate_->HostDecidesEditorSize();
   const FittedSizeRequest request = {HostWidth(), HostHeight(), parentWidth_, parentHeight_};
-  if (request == lastFittedRequest_) return;
-  lastFittedRequest_ = request;
+  if (hostDecides && request == lastFittedRequest_) return;
+  lastFittedRequest_ = hostDecides ? request : FittedSizeRequest();
   ControlWalk walk(*this);
   askingForFittedSize_ = true;
   ResizeHostAndWindow(true);

@@ -283,21 +283,13 @@ TEST_F(SizingTest, AParentTheEditorCannotFillIsAskedOnceFromTheNextTickForTheSiz
   gfx.AskHostForFittedSize();
   EXPECT_TRUE(log.empty()) << "once, not at every tick";
 
-  // The host gives the size later, and the user sizes the parent back: the editor is at that
-  // zoom already, only the rest of the parent is filled anew, and the host still hears of the
-  // size the editor needs.
-  gfx.FitEditorToParent(450, 300);
-  log.clear();
+  // Again, now already at that zoom: only the rest of the parent is filled anew, and the host
+  // still hears of the size the editor needs.
   gfx.FitEditorToParent(600, 400);
   EXPECT_EQ(log, (Texts{"PlatformResize accepted"}));
   log.clear();
   gfx.AskHostForFittedSize();
   EXPECT_EQ(log, (Texts{"ResizeFromUI 450 300 host", "PlatformResize accepted"}));
-  // The same parent again, nothing changed since: the host would only keep it.
-  gfx.FitEditorToParent(600, 400);
-  log.clear();
-  gfx.AskHostForFittedSize();
-  EXPECT_TRUE(log.empty());
 
   // A parent of the editor's own shape is filled, and nobody is asked anything, not even what a
   // fit before left waiting.
