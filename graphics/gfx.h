@@ -546,9 +546,10 @@ class IGfx {
   void FitEditorToParent(int32_t parentWidth, int32_t parentHeight);
   // The tick's last step, as it may close the editor: the request a fit left for it, if any,
   // goes to the host, and the window follows the answer. Nothing is touched afterwards.
-  // The same size is not asked for again from the parent the host gave in answer to it (or kept,
-  // when none came from inside the request): such a host - a docked or constrained panel - would
-  // only give that parent again, at every tick. Another parent size asks afresh.
+  // While the host decides the editor's size, the same size is not asked for again from the
+  // parent the host gave in answer to it (or kept, when none came from inside the request): such
+  // a host - a docked or constrained panel - would only give that parent again, at every tick.
+  // A parent of another size since asks afresh.
   void AskHostForFittedSize();
   // True from a fit that left the parent unfilled until the tick asks, or the editor resizes.
   bool HostRequestPending() const { return hostRequestPending_; }
@@ -558,8 +559,16 @@ class IGfx {
   int32_t ParentHeight() const { return parentHeight_; }
   // The editor's plain background colour: what fills a parent beyond the editor, and the
   // window's picture where it cannot draw the editor. The layout sets its backdrop's.
-  void SetBackdropColour(const Colour& colour) { backdropColour_ = colour; }
+  void SetBackdropColour(const Colour& colour) { SetBackdropShading(colour, colour); }
   const Colour& GetBackdropColour() const { return backdropColour_; }
+  // An editor whose background is shaded from top at its top edge to the backdrop colour at
+  // its bottom edge: beside the editor a parent shows the same shading, row by row, so that
+  // editor and parent read as one surface; below it, the backdrop colour.
+  void SetBackdropShading(const Colour& top, const Colour& bottom) {
+    backdropTopColour_ = top;
+    backdropColour_ = bottom;
+  }
+  const Colour& GetBackdropTopColour() const { return backdropTopColour_; }
   // A new display scale: the host and the window hear of the new pixel size, every control
   // is rescaled and marked dirty, the draw surface is remade. Not finite or not above 0: refused.
   void SetScreenScale(float scale);
@@ -655,6 +664,7 @@ class IGfx {
   float maxScale_ = kDefaultMaxScale;
   bool hoverTracking_ = false;
   Colour backdropColour_ = kDefaultBackdropColour;
+  Colour backdropTopColour_ = kDefaultBackdropColour;
   bool strictDrawing_ = false;
   bool tooltips_ = false;
   bool resizing_ = false;

@@ -119,7 +119,9 @@ void* IGfxWin::OpenPlatformWindow(void* parentHandle) {
   SetScreenScale(scale);
   GetDelegate()->LayoutUI(this);
   // After the layout, which names the backdrop's colour.
-  if (backdrop_.Open(parent, module_, GetBackdropColour())) backdrop_.Cover(ParentWidth(), ParentHeight());
+  if (backdrop_.Open(parent, module_, GetBackdropTopColour(), GetBackdropColour())) {
+    backdrop_.Cover(ParentWidth(), ParentHeight(), ShadedPixelHeight());
+  }
   if (DigitizerReady() && !cannotDraw_) touchRegistered_ = RegisterTouchWindow(window_, 0) != FALSE;
   SetAllControlsDirty();
   if (TooltipsEnabled()) CreateTooltips();
@@ -232,7 +234,7 @@ void IGfxWin::PlatformResize(bool parentResized) {
     GrowWindow(parent, dw, dh);
     GrowWindow(grandparent, dw, dh);
   }
-  backdrop_.Cover(ParentWidth(), ParentHeight());
+  backdrop_.Cover(ParentWidth(), ParentHeight(), ShadedPixelHeight());
 }
 
 void IGfxWin::ResizeDrawSurface() {
