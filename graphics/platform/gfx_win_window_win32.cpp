@@ -118,8 +118,10 @@ void* IGfxWin::OpenPlatformWindow(void* parentHandle) {
   // Also makes the renderer's drawing surface for the new context.
   SetScreenScale(scale);
   GetDelegate()->LayoutUI(this);
-  // After the layout, which names the backdrop's colour.
-  if (backdrop_.Open(parent, module_, GetBackdropTopColour(), GetBackdropColour())) {
+  // After the layout, which names the backdrop's colours. Where the editor cannot draw, its
+  // window shows the plain colour, and so does the rest of the parent.
+  const Colour& backdropTop = cannotDraw_ ? GetBackdropColour() : GetBackdropTopColour();
+  if (backdrop_.Open(parent, module_, backdropTop, GetBackdropColour())) {
     backdrop_.Cover(ParentWidth(), ParentHeight(), ShadedPixelHeight());
   }
   if (DigitizerReady() && !cannotDraw_) touchRegistered_ = RegisterTouchWindow(window_, 0) != FALSE;
