@@ -576,16 +576,15 @@ TEST_F(MainWindowTest, AWindowThatCannotBeMadeLeavesNoWindow) {
 
 // On a display without OpenGL 2.0 the main window shows the editor's message on the backdrop's
 // colour over its whole client area, and a click on a knob's value box opens no value entry.
+// Runs alone, on a display that offers no OpenGL at all.
 TEST_F(MainWindowTest, WithoutOpenGL2TheWindowSaysSoAndOpensNoValueEntry) {
-  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", L"1");
   HWND window = Open();
-  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", nullptr);
   ASSERT_NE(window, nullptr);
   HWND editor = EditorOf(window);
   ASSERT_NE(editor, nullptr);
   auto* graphics = dynamic_cast<gfx::IGfxWin*>(EditorGraphics());
   ASSERT_NE(graphics, nullptr);
-  EXPECT_TRUE(graphics->CannotDraw());
+  ASSERT_TRUE(graphics->CannotDraw()) << "this display offers OpenGL";
   EXPECT_EQ(ClientOf(window), WindowSizeOf(editor));
   RunProgramLoopFor(window, 300);
   // The top of the backdrop's shading.
