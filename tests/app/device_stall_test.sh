@@ -35,6 +35,82 @@ source "$root/tests/app/live_audio_common.sh"
 source "$root/tests/app/program_common.sh"
 program_begin stall
 
+# What the program promises when its audio device stops answering: a device call answers or is
+# let go within 3 s, and the fade-out before a stream's stop waits at most 1 s. Wine adds up to
+# 2 s to hide a window when no window manager runs. A press therefore answers within press_limit_ms,
+# and the program ends within close_limit_ms of WM_CLOSE.
+device_limit_ms=3000
+fade_limit_ms=1000
+wine_hide_ms=2000
+press_limit_ms=$((fade_limit_ms + device_limit_ms + wine_hide_ms))
+close_limit_ms=$press_limit_ms
+# A UI thread that waits on the device answers after the device's limit at the earliest. One that
+# does not answers a message within milliseconds, even on a loaded machine, and ends a dialog
+# within Wine's 2 s.
+frozen_ms=2500
+stopped_text="stopped answering"
+restart_text="started again"
+# Resource identifiers of the Preferences dialog and the entries of its buffer-size list.
+preferences_command=40006
+buffer_combo=40012
+buffer_1024=7
+buffer_4096=9
+apply_button=40024
+ok_button=1
+
+stopped_boxes=0
+restart_boxes=0
+# Clicks a button of the Preferences dialog and watches the program for the seconds given: counts
+# the boxes it showed (pressed_out holds what was seen) and, unless the press may wait on the
+# device, fails when the program's first answer to it (a box, or the dialog's end) came only after
+# the device's limit, or without one, when its main window did not answer a message for frozen_ms.
+press_and_watch() {  # button seconds what [may-wait]
+  local out answered slowest
+  out="$("$wine_run" "$probe" press-and-watch "$1" "$2" | tr -d '\r')" || { echo "$out"; fail "$3: no dialog"; }
+  echo "$out"
+  stopped_boxes=$((stopped_boxes + $(grep -c "^box after .*$stopped_text" <<<"$out" || true)))
+  restart_boxes=$((restart_boxes + $(grep -c "^box after .*$restart_text" <<<"$out" || true)))
+  pressed_out="$out"
+  [ "${4:-}" != "may-wait" ] || return 0
+  answered="$(sed -n 's/^answered after \([0-9]*\) ms$/\1/p' <<<"$out")"
+  slowest="$(sed -n 's/^no answer; slowest to answer a message: \([0-9]*\) ms$/\1/p' <<<"$out")"
+  if [ -n "$answered" ]; then
+    [ "$answered" -lt "$device_limit_ms" ] || fail "$3: the program answered after $answered ms"
+  else
+    [ "$slowest" -lt "$frozen_ms" ] || fail "$3: the program did not answer a message for $slowest ms"
+  fi
+}
+
+# The first box the last press showed came within the milliseconds given; fails without one.
+first_box_within() {  # milliseconds what
+  local at
+  at="$(sed -n 's/^box after \([0-9]*\) ms.*/\1/p' <<<"$pressed_out" | head -1)"
+  [ -n "$at" ] || fail "$2: no box"
+  [ "$at" -le "$1" ] || fail "$2: told after $at ms"
+}
+
+# Opens the Preferences dialog and waits for it.
+open_preferences() {
+  "$wine_run" "$probe" command "$preferences_command"
+  "$wine_run" "$probe" wait-preferences "$start_limit_s" || {
+    "$wine_run" "$probe" answer-box 1 || true
+    fail "no Preferences dialog"
+  }
+}
+
+# WM_CLOSE ends the program within close_limit_ms with exit code 0, as the probe reads it: when a
+# thread is still waiting inside Wine's PulseAudio driver, Wine's own loader process ends by
+# SIGSEGV after the program has ended.
+close_program() {
+  "$wine_run" "$probe" close "$close_limit_ms" || fail "WM_CLOSE did not end the program in time with code 0"
+  { wait "$program_pid" || true; } 2>/dev/null
+}
+
+# Fails unless the program's settings file holds the line given.
+settings_hold() {  # line
+  grep -qxF "$1" <<<"$(iconv -f UTF-16 -t UTF-8 "$settings" | tr -d '\r')" || fail "the settings lack $1"
+}
+
 start_playing() {  # output file
   live_audio_write_settings "$settings"
   start_program "$1"
@@ -49,7 +125,7 @@ live_audio_play_tone
 echo "== quit while the server is stopped"
 start_playing "$work/quit.out"
 live_audio_pause_server
-close_program_within_limit
+close_program
 live_audio_resume_server
 
 echo "== Apply, then OK, while the server is stopped"
@@ -64,7 +140,7 @@ press_and_watch "$ok_button" 4 "OK"
 grep -q "^dialog ended" <<<"$pressed_out" || fail "OK did not end the Preferences dialog"
 [ "$restart_boxes" -eq 1 ] || fail "OK did not say once that audio comes back with the next start"
 [ "$stopped_boxes" -eq 1 ] || fail "\"stopped answering\" was told again"
-close_program_within_limit
+close_program
 settings_hold "buffer=1024"
 live_audio_resume_server
 
@@ -76,7 +152,7 @@ echo "main window after $(($(date +%s%3N) - started_ms)) ms"
 out="$("$wine_run" "$probe" answer-box $(((device_limit_ms + wine_hide_ms) / 1000)))" || fail "no message box: $out"
 echo "$out"
 grep -q "$stopped_text" <<<"$out" || fail "the box does not say the device stopped answering"
-close_program_within_limit
+close_program
 live_audio_resume_server
 
 echo "== the server is killed and a new one started"
@@ -101,6 +177,6 @@ elif [ "$restart_boxes" -eq 0 ]; then
 else
   fail "the restart notice was told $restart_boxes times"
 fi
-close_program_within_limit
+close_program
 settings_hold "buffer=$buffer_frames"
 echo "all runs ended"
