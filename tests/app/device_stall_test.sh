@@ -37,13 +37,15 @@ program_begin stall
 
 # What the program promises when its audio device stops answering: a device call answers or is
 # let go within 3 s, and the fade-out before a stream's stop waits at most 1 s. Wine adds up to
-# 2 s to hide a window when no window manager runs. A press therefore answers within press_limit_ms,
-# and the program ends within close_limit_ms of WM_CLOSE.
+# 2 s to hide a window when no window manager runs, and a quit takes at most 3 s without a device
+# in the way (as program_test.sh holds it). A press therefore answers within press_limit_ms, and
+# the program ends within close_limit_ms of WM_CLOSE.
 device_limit_ms=3000
 fade_limit_ms=1000
 wine_hide_ms=2000
+quit_limit_ms=3000
 press_limit_ms=$((fade_limit_ms + device_limit_ms + wine_hide_ms))
-close_limit_ms=$press_limit_ms
+close_limit_ms=$((fade_limit_ms + device_limit_ms + quit_limit_ms))
 # A UI thread that waits on the device answers after the device's limit at the earliest. One that
 # does not answers a message within milliseconds, even on a loaded machine, and ends a dialog
 # within Wine's 2 s.
