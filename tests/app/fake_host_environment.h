@@ -147,8 +147,10 @@ struct FakeAudioState {
   // device thread waits, holding the stream's lock, for a play position that never moves. Abort
   // then waits for that lock, close for that thread, and every other call of the library -
   // making a new device object, probing, opening and starting, on any device object - waits
-  // behind it. Nothing returns until Resume lets every waiting call return; the device thread
-  // first delivers the buffer it waited for, into lateOutput, if the stream still runs.
+  // behind it (a stopped server keeps probing waiting; after a server died, a new stream on the
+  // same device shares the dead one, and its own stop waits in turn). Nothing returns until
+  // Resume lets every waiting call return; the device thread first delivers the buffer it waited
+  // for, into lateOutput, if the stream still runs.
   void Stall() {
     std::unique_lock<std::mutex> lock(hangLock_);
     if (stalled_) return;
