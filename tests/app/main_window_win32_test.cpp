@@ -501,7 +501,8 @@ TEST_F(MainWindowTest, QuitEndsWhileTheDeviceStopsAnswering) {
 }
 
 // Apply and then OK in the preferences while the device does not answer: the dialog ends, audio
-// off is told once, and the buffer size chosen is saved for the device's return.
+// off is told once, OK (the call the device stopped in still not returned) says once that a new
+// start brings audio back, and the buffer size chosen is saved for it.
 TEST_F(MainWindowTest, PreferencesEndWhileTheDeviceStopsAnsweringAndSaveTheChoice) {
   HWND window = Open();
   ASSERT_NE(window, nullptr);
@@ -520,7 +521,8 @@ TEST_F(MainWindowTest, PreferencesEndWhileTheDeviceStopsAnsweringAndSaveTheChoic
   KillTimer(nullptr, watchdog);
   EXPECT_EQ(FindWindowW(L"#32770", L"Preferences"), nullptr);
   EXPECT_EQ(state.errors,
-            std::vector<std::string>{std::string("Error: ") + StandaloneHost::kDeviceStoppedText});
+            (std::vector<std::string>{std::string("Error: ") + StandaloneHost::kDeviceStoppedText,
+                                      std::string("Error: ") + StandaloneHost::kRestartNeededText}));
   EXPECT_EQ(state.settings.Get("audio", "buffer"), "1024");
   EXPECT_TRUE(IsWindow(window));
 }
