@@ -105,8 +105,10 @@ BoundedAudioDevice::~BoundedAudioDevice() {
 void BoundedAudioDevice::Work(std::shared_ptr<Shared> shared) {
   std::unique_lock<std::mutex> lock(shared->mutex);
   for (;;) {
-    shared->wake.wait(lock, [&] { return shared->job != nullptr || shared->ending; });
-    if (shared->job == nullptr) break;
+    shared->wake.wait(lock, [&] { return shared->job != nullptr || shared->ending || shared->abandoned; });
+    // A call abandoned before this thread took its job up (a busy machine can keep a thread from
+    // running for the whole limit): no one waits for the job any more, so it never runs.
+    if (shared->job == nullptr || shared->abandoned) break;
     std::function<void()> job = std::move(shared->job);
     shared->job = nullptr;
     lock.unlock();
@@ -116,12 +118,14 @@ void BoundedAudioDevice::Work(std::shared_ptr<Shared> shared) {
     } catch (...) {
       error = std::current_exception();
     }
+    job = nullptr;  // what it owned goes here, on this thread, before the caller hears of it
     lock.lock();
     shared->busy = false;
     shared->error = error;
     shared->finished.notify_all();
     if (shared->abandoned) break;
   }
+  shared->job = nullptr;
   const bool abandoned = shared->abandoned;
   lock.unlock();
   // After an abandoned call no one waits for this: the device goes, closing its stream, on the
@@ -197,38 +201,63 @@ bool BoundedAudioDevice::OpenStream(const AudioStreamRequest& request, AudioCall
   struct Opened {
     bool open = false;
     uint32_t frames = 0;
+    StreamState state;
   };
   auto opened = std::make_shared<Opened>();
   opened->frames = grantedFrames;
   Shared* shared = shared_.get();
   const bool answered = Call([shared, request, opened] {
     opened->open = shared->device->OpenStream(request, &PassThroughGate, &shared->gate, opened->frames);
+    opened->state = StreamState::Of(*shared->device);
   });
+  Keep(answered ? opened->state : StreamState{});
   if (!answered || !opened->open) return false;
   grantedFrames = opened->frames;
   return true;
 }
 
 bool BoundedAudioDevice::StartStream() {
-  auto started = std::make_shared<bool>(false);
+  struct Started {
+    bool started = false;
+    StreamState state;
+  };
+  auto started = std::make_shared<Started>();
   Shared* shared = shared_.get();
-  return Call([shared, started] { *started = shared->device->StartStream(); }) && *started;
+  const bool answered = Call([shared, started] {
+    started->started = shared->device->StartStream();
+    started->state = StreamState::Of(*shared->device);
+  });
+  Keep(answered ? started->state : StreamState{});
+  return answered && started->started;
 }
 
 void BoundedAudioDevice::AbortStream() {
+  auto state = std::make_shared<StreamState>();
   Shared* shared = shared_.get();
-  Call([shared] { shared->device->AbortStream(); });
+  const bool answered = Call([shared, state] {
+    shared->device->AbortStream();
+    *state = StreamState::Of(*shared->device);
+  });
+  Keep(answered ? *state : StreamState{});
 }
 
 void BoundedAudioDevice::CloseStream() {
+  auto state = std::make_shared<StreamState>();
   Shared* shared = shared_.get();
-  Call([shared] { shared->device->CloseStream(); });
+  const bool answered = Call([shared, state] {
+    shared->device->CloseStream();
+    *state = StreamState::Of(*shared->device);
+  });
+  Keep(answered ? *state : StreamState{});
 }
 
-// The library answers these from its own state without waiting on the device, and no call runs
-// on the device's thread while the UI thread is here.
-bool BoundedAudioDevice::IsStreamOpen() const { return Answering() && shared_->device->IsStreamOpen(); }
+void BoundedAudioDevice::Keep(const StreamState& state) {
+  streamOpen_ = state.open;
+  streamRunning_ = state.running;
+}
 
-bool BoundedAudioDevice::IsStreamRunning() const { return Answering() && shared_->device->IsStreamRunning(); }
+bool BoundedAudioDevice::IsStreamOpen() const { return streamOpen_; }
+
+bool BoundedAudioDevice::IsStreamRunning() const { return streamRunning_; }
 
 }  // namespace plugfw

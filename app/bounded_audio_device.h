@@ -6,6 +6,9 @@
 // not come back in time is abandoned, and with it the device: every later call fails at once, and
 // the owner goes on without audio. The library's callbacks reach the owner's through a gate that
 // closes before a call is abandoned, so a stream that wakes up later never touches the owner.
+// A call abandoned still holds the library's locks (and, with DirectSound, the system's device
+// object that every new stream on that device shares): while one is inside the library, the
+// owner makes no new device, as anything new would only wait or play nothing behind it.
 // UI thread, except the stream callback (audio thread).
 
 #include <cstdint>
@@ -20,7 +23,8 @@ namespace plugfw {
 
 class BoundedAudioDevice : public AudioDevice {
  public:
-  // Makes the library's device; null for none. Called once, on the device's thread.
+  // Makes the library's device; null for none. Called once, on the device's thread, unless the
+  // call was abandoned before the thread took it up; it owns what it uses.
   using Factory = std::function<std::unique_ptr<AudioDevice>()>;
   // Milliseconds of a clock that never goes back. UI thread.
   using Clock = std::function<int64_t()>;
@@ -36,8 +40,13 @@ class BoundedAudioDevice : public AudioDevice {
   bool Answering() const;
   // Any thread. How many threads of abandoned devices are still inside the library.
   static int32_t ThreadsLeftWaiting();
+  // Any thread. Whether a call abandoned earlier is still inside the library (its call, or the late
+  // deletion of its device), so that any new object or call of the library would wait behind it.
+  static bool LibraryHeld() { return ThreadsLeftWaiting() > 0; }
 
-  // As AudioDevice says; once the device no longer answers: nothing, no devices, false.
+  // As AudioDevice says; once the device no longer answers: nothing, no devices, false. Whether a
+  // stream is open or running is what the device's thread last found after a call of this
+  // device's, never asked of the library here: the library's thread may be writing it.
   std::vector<AudioDeviceId> DeviceIds() override;
   bool GetDeviceInfo(AudioDeviceId id, AudioDeviceInfo& info) override;
   bool OpenStream(const AudioStreamRequest& request, AudioCallback callback, void* userData,
@@ -50,7 +59,17 @@ class BoundedAudioDevice : public AudioDevice {
 
  private:
   struct Shared;
+  // What the device's thread found after a call: read from the library there, kept here.
+  struct StreamState {
+    bool open = false;
+    bool running = false;
+    static StreamState Of(const AudioDevice& device) {
+      return {device.IsStreamOpen(), device.IsStreamRunning()};
+    }
+  };
   BoundedAudioDevice(Clock clock, int32_t limitMs);
+  // The stream's state after a call; a call that did not answer leaves none.
+  void Keep(const StreamState& state);
   // Runs job on the device's thread and waits for it within the limit; false when the device no
   // longer answers (job is then never run, or left running).
   bool Call(std::function<void()> job);
@@ -58,6 +77,8 @@ class BoundedAudioDevice : public AudioDevice {
 
   Clock clock_;
   int32_t limitMs_;
+  bool streamOpen_ = false;
+  bool streamRunning_ = false;
   std::shared_ptr<Shared> shared_;
   std::thread worker_;
 };

@@ -143,8 +143,9 @@ void PressButton(HWND dialog, PreferencesSession& session, int id) {
   switch (id) {
     case IDC_APPLY:
       session.Apply();
-      // Applying may have probed the devices anew (after a device stopped answering).
+      // Applying may have probed the devices anew, or let the device go and MIDI with it.
       FillAudioLists(dialog, session);
+      FillMidiLists(dialog, session);
       break;
     case IDOK:
       // Ends even when the audio failed: the session has put back audio settings that worked.

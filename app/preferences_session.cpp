@@ -28,6 +28,12 @@ bool InRange(int32_t index, size_t size) { return index >= 0 && static_cast<size
 }  // namespace
 
 void PreferencesSession::Begin() {
+  // A device let go (at a start during a stall, say) left nothing to choose from, while the user
+  // was sent here to choose it: once the library is free, the devices are probed again.
+  if (host_.AudioLost() && !BoundedAudioDevice::LibraryHeld()) {
+    host_.CreateAudio();
+    host_.ProbeAudioDevices();
+  }
   if (HasMidi()) {
     for (MidiDirection direction : {MidiDirection::kInput, MidiDirection::kOutput}) {
       DeviceSettings& settings = host_.CurrentSettings();
@@ -269,6 +275,7 @@ void PreferencesSession::ReopenQuietly() {
 
 ApplyOutcome PreferencesSession::Apply() {
   const bool current = AudioSettingsEqual(host_.CurrentSettings(), host_.LastAppliedSettings());
+  // After a loss no stream runs, so the same settings are tried again too.
   if (current && host_.IsStreamRunning()) return ApplyOutcome::kUnchanged;
   return OpenStream();
 }

@@ -13,8 +13,10 @@
 //     it changed or was applied, without telling a failure again, and reopens the MIDI ports it
 //     changed;
 //   - an audio device that stopped answering (told once by the host) is tried anew, with a new
-//     audio object, only by Apply and OK; OK then keeps the audio settings chosen, and Cancel
-//     leaves audio off.
+//     audio object, by Apply and OK, changed settings or not, and probed anew when the dialog
+//     opens; OK then keeps the audio settings chosen, and Cancel leaves audio off. While the call
+//     it stopped in has not returned, nothing new is tried: the host answers at once;
+//   - after such a loss the MIDI lists are empty and no port is opened or closed.
 // Portable; UI thread.
 
 #include <cstdint>
@@ -45,8 +47,9 @@ class PreferencesSession {
   // UI thread, like every operation of the session.
   explicit PreferencesSession(StandaloneHost& host) : host_(host) {}
 
-  // Opening: a saved MIDI port that no longer exists becomes "off" (and is saved), then the
-  // settings are copied for Cancel.
+  // Opening: after a loss the devices are probed anew (within the device's bound), a saved MIDI
+  // port that no longer exists becomes "off" (and is saved), then the settings are copied for
+  // Cancel.
   void Begin();
 
   ChoiceList Drivers() const;

@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/bounded_audio_device.h"
@@ -81,10 +82,35 @@ void InitialiseCommonControls() {
   InitCommonControlsEx(&controls);
 }
 
-// On the window in front (the preferences dialog while it is open), else on the main window.
+struct Notice {
+  std::string text;
+  std::string title;
+};
+
+// Notices given before the main window exists. A box then would stand where a second start looks
+// for the running instance's window, and that start would call the instance silent.
+std::vector<Notice>& HeldNotices() {
+  static std::vector<Notice> held;
+  return held;
+}
+
+// On the window in front (the preferences dialog while it is open), else on the main window;
+// held until there is one.
 void ShowErrorOnMainWindow(const char* text, const char* title) {
+  if (MainWindowHandle() == nullptr) {
+    HeldNotices().push_back({text, title});
+    return;
+  }
   HWND owner = GetActiveWindow();
   MessageBoxUtf8(owner != nullptr ? owner : MainWindowHandle(), text, title, MB_OK);
+}
+
+// Once the main window exists, or when none will: in the order given.
+void ShowHeldNotices() {
+  const std::vector<Notice> held = std::move(HeldNotices());
+  HeldNotices().clear();
+  HWND owner = MainWindowHandle();
+  for (const Notice& notice : held) MessageBoxUtf8(owner, notice.text.c_str(), notice.title.c_str(), MB_OK);
 }
 
 // A box for a musician, standard error for an unattended run.
@@ -139,9 +165,11 @@ int RunProgram(HINSTANCE module, const CommandLineOptions& options) {
   windowOptions.screenshotPath = options.screenshotPath;
   windowOptions.unattended = options.Unattended();
   if (CreateMainWindow(module, windowOptions) == nullptr) {
+    ShowHeldNotices();
     ReportFatal(options, "the main window could not be created");
     return 1;
   }
+  ShowHeldNotices();
   // After the window shows, so that a device that keeps the stream waiting cannot keep the window
   // from the user, and a failure is told over it. A stream that does not open is reported; the
   // program runs on so the preferences can mend it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "app/audio_blocks.h"
 #include "app/device_names.h"
@@ -51,6 +52,19 @@ std::string FitPair(const char* direction, const char* device, int32_t deviceCha
   return told;
 }
 
+// MIDI objects of a run whose audio device stopped answering, with the gate their input thread
+// calls: deleting them would call into the library, so they stay, reachable, until the process
+// ends.
+struct KeptMidi {
+  std::unique_ptr<MidiInput> input;
+  std::unique_ptr<MidiOutput> output;
+  std::unique_ptr<MidiInputGate> gate;
+};
+std::vector<KeptMidi>& KeptMidiObjects() {
+  static auto* kept = new std::vector<KeptMidi>;
+  return *kept;
+}
+
 // The process-wide host: replaced by Create, deleted by Destroy or at exit.
 std::unique_ptr<StandaloneHost>& HostSingleton() {
   static std::unique_ptr<StandaloneHost> host;
@@ -58,6 +72,28 @@ std::unique_ptr<StandaloneHost>& HostSingleton() {
 }
 
 }  // namespace
+
+// Between the MIDI library's input thread and the host. Entering and the host pointer are
+// sequentially consistent, so once Close has returned no input is inside the host's code and
+// none will enter it: a gate kept with ports left open may outlive the host.
+struct MidiInputGate {
+  explicit MidiInputGate(StandaloneHost* owner) : host(owner) {}
+  std::atomic<StandaloneHost*> host;
+  std::atomic<int32_t> inside{0};
+
+  // MIDI input thread.
+  static void Pass(const uint8_t* bytes, size_t size, void* gateData) {
+    auto* gate = static_cast<MidiInputGate*>(gateData);
+    gate->inside.fetch_add(1);
+    if (StandaloneHost* host = gate->host.load()) host->OnMidiInput(bytes, size);
+    gate->inside.fetch_sub(1);
+  }
+  // UI thread. Waits only for the host's own lock-free queueing.
+  void Close() {
+    host.store(nullptr);
+    while (inside.load() != 0) std::this_thread::yield();
+  }
+};
 
 StandaloneHost* StandaloneHost::Create(std::unique_ptr<HostEnvironment> environment) {
   std::unique_ptr<StandaloneHost> host;
@@ -84,15 +120,29 @@ StandaloneHost::StandaloneHost(std::unique_ptr<HostEnvironment> environment)
       silence_(IAppWrapper::kBlockFrames, 0.0),
       discard_(IAppWrapper::kBlockFrames, 0.0) {}
 
+// The audio device goes before MIDI, so that one found not answering as it closes or goes also
+// leaves the MIDI objects as they are.
 StandaloneHost::~StandaloneHost() {
   midiMute_.store(true, std::memory_order_release);
   CloseAudio();
+  audio_.reset();
+  if (BoundedAudioDevice::LibraryHeld()) LeaveMidiAlone();
+  EndMidi();
+  plugin_.reset();
+}
+
+void StandaloneHost::EndMidi() {
+  if (midiGate_ != nullptr) midiGate_->Close();
+  if (midiLeftAlone_) {
+    if (midiInput_ != nullptr || midiOutput_ != nullptr)
+      KeptMidiObjects().push_back({std::move(midiInput_), std::move(midiOutput_), std::move(midiGate_)});
+    return;
+  }
   if (midiInput_ != nullptr) midiInput_->CancelCallback();
   if (midiOutput_ != nullptr) midiOutput_->ClosePort();
   midiOutput_.reset();
   midiInput_.reset();
-  audio_.reset();
-  plugin_.reset();
+  midiGate_.reset();
 }
 
 bool StandaloneHost::Init() {
@@ -100,10 +150,8 @@ bool StandaloneHost::Init() {
   if (!ReadSettings()) return false;
   CreateAudio();
   ProbeAudioDevices();
-  // The MIDI library may share the system's sound drivers with the audio library (WinMM under
-  // Wine loads the audio driver on its first call): while the audio device does not answer, that
-  // call could wait on it for good, so MIDI stays off until the next start.
-  if (!audioLost_) {
+  // MIDI stays off until the next start when the audio device did not answer (see the header).
+  if (!midiLeftAlone_) {
     OpenMidi();
     ProbeMidiPorts();
   }
@@ -156,8 +204,12 @@ void StandaloneHost::CreateAudio() {
   audio_.reset();
   audioLost_ = false;
   if (WithoutDevices()) return;
+  if (BoundedAudioDevice::LibraryHeld()) {
+    audioLost_ = true;
+    return;
+  }
   settings_.driver = 0;
-  HostEnvironment* environment = environment_.get();
+  std::shared_ptr<HostEnvironment> environment = environment_;
   audio_ = BoundedAudioDevice::Create(
       [environment] { return environment->CreateAudioDevice(&StandaloneHost::OnAudioError); },
       [environment] { return environment->NowMs(); }, kDeviceAnswerLimitMs);
@@ -169,6 +221,14 @@ void StandaloneHost::LetGoIfNotAnswering() {
   if (audio_ == nullptr || audio_->Answering()) return;
   audio_.reset();
   audioLost_ = true;
+  LeaveMidiAlone();
+}
+
+// The lists go, so that the preferences offer no port to open; the ports open stay open.
+void StandaloneHost::LeaveMidiAlone() {
+  midiLeftAlone_ = true;
+  midiInputNames_.clear();
+  midiOutputNames_.clear();
 }
 
 // Without an answer from the device the lists stay as they were, so that the preferences still
@@ -228,16 +288,23 @@ void StandaloneHost::ReportAudioFailure(const char* text, FailureReport report) 
 }
 
 // News even on the quiet roads: what the user was told before did not say that audio is off.
-void StandaloneHost::ReportAudioLost() {
-  if (audioLostReported_) return;
-  audioLostReported_ = true;
-  environment_->ShowError(kDeviceStoppedText, kErrorTitle);
+// Asked again while the call the device stopped in has not returned, the user learns once that
+// only a new start brings audio back.
+void StandaloneHost::ReportAudioOff() {
+  if (!audioLostReported_) {
+    audioLostReported_ = true;
+    environment_->ShowError(kDeviceStoppedText, kErrorTitle);
+    return;
+  }
+  if (restartNeededReported_ || !BoundedAudioDevice::LibraryHeld()) return;
+  restartNeededReported_ = true;
+  environment_->ShowError(kRestartNeededText, kErrorTitle);
 }
 
 bool StandaloneHost::ApplyAudioSettings(FailureReport report) {
   if (WithoutDevices()) return true;
   if (audioLost_) {
-    ReportAudioLost();
+    ReportAudioOff();
     return false;
   }
   AudioDeviceId inputId = 0;
@@ -271,7 +338,7 @@ bool StandaloneHost::ApplyAudioSettings(FailureReport report) {
   if (OpenAudio(inputId, outputId, settings_.sampleRate, static_cast<uint32_t>(settings_.bufferSize)))
     return true;
   if (audioLost_) {
-    ReportAudioLost();
+    ReportAudioOff();
   } else {
     ReportAudioFailure(kStreamFailedText, report);
   }
@@ -387,6 +454,7 @@ bool StandaloneHost::OpenAudio(AudioDeviceId inputId, AudioDeviceId outputId, in
   // Once something worked, a new failure is news.
   reportedFailures_.clear();
   audioLostReported_ = false;
+  restartNeededReported_ = false;
   return true;
 }
 
@@ -445,11 +513,8 @@ bool StandaloneHost::OpenMidi() {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }
-  midiInput_->SetCallback(
-      [](const uint8_t* bytes, size_t size, void* userData) {
-        static_cast<StandaloneHost*>(userData)->OnMidiInput(bytes, size);
-      },
-      this);
+  if (midiGate_ == nullptr) midiGate_ = std::make_unique<MidiInputGate>(this);
+  midiInput_->SetCallback(&MidiInputGate::Pass, midiGate_.get());
   midiOutput_.reset();
   midiOutput_ = environment_->CreateMidiOutput(kMidiOutputClient, &OnMidiError, error);
   if (midiOutput_ == nullptr) {
@@ -493,7 +558,7 @@ HeapString& StandaloneHost::SavedPortName(MidiDirection direction) {
 bool StandaloneHost::SelectMidiPort(MidiDirection direction, const char* name) {
   MidiPorts* ports = Ports(direction);
   // Without the library's object nothing is known about the ports: the saved name stays.
-  if (WithoutDevices() || ports == nullptr) return false;
+  if (WithoutDevices() || ports == nullptr || midiLeftAlone_) return false;
   int32_t index = FindMidiPort(direction, name);
   if (index < 0) {
     SavedPortName(direction).Set(DeviceSettings::kPortOff);

@@ -7,6 +7,9 @@
 // UI thread, every entry except OnAudio (audio thread: the device's callback), OnMidiInput (MIDI
 // input thread) and OnAudioError. The flags those share with the UI thread are atomic; no lock
 // is taken.
+// Once the audio device has stopped answering, the MIDI library is not called again in the run:
+// WinMM loads the system's sound drivers, and a call into them may wait behind the device for
+// good. The ports stay as they are until the process ends.
 
 #include <atomic>
 #include <cstdint>
@@ -29,6 +32,8 @@ class Halcyra;
 namespace plugfw {
 
 enum class MidiDirection : int32_t { kInput = 0, kOutput = 1 };
+
+struct MidiInputGate;
 
 // Whether a stream that does not open is reported to the user.
 enum class FailureReport {
@@ -55,6 +60,9 @@ class StandaloneHost : public AppHost {
   static constexpr const char* kDeviceStoppedText =
       "The audio device stopped answering, so audio is off. Choose the device again in Preferences "
       "once it is back.";
+  static constexpr const char* kRestartNeededText =
+      "Audio stays off: the audio device has still not answered. Audio comes back when HALCYRA is "
+      "started again; your settings are kept.";
 
   struct DefaultDevice {
     AudioDeviceId id = 0;
@@ -87,21 +95,27 @@ class StandaloneHost : public AppHost {
   bool WriteSettings();
 
   // Audio. A device that stops answering is let go (AudioLost) and the program goes on without
-  // audio; the user is told once.
+  // audio; the user is told once. While the call it stopped in has not returned, the library is
+  // left alone, and asking for audio again tells once that it comes back with the next start.
   // Closes the stream and makes a new audio object - unless the old one stopped answering in this
-  // very call: a new one would only wait on the same device again.
+  // very call, or a call let go earlier still waits inside the library: a new one would only wait
+  // behind it.
   void CreateAudio();
   // The audio device stopped answering and was let go; CreateAudio tries anew.
   bool AudioLost() const { return audioLost_; }
+  // Whether the MIDI library is left alone for the rest of the run (the audio device stopped
+  // answering at some time): no port is opened, closed or listed any more.
+  bool MidiLeftAlone() const { return midiLeftAlone_; }
   void ProbeAudioDevices();
   std::string GetAudioDeviceName(AudioDeviceId id) const;
   // The first device of that direction whose name matches; false when none does.
   bool FindAudioDevice(const char* name, bool input, AudioDeviceId& id) const;
   // Opens the stream with the current settings; false when none runs. Missing devices fall back
-  // to the defaults; a failure is told as report says.
+  // to the defaults; a failure is told as report says. After a loss it answers at once.
   bool ApplyAudioSettings(FailureReport report = FailureReport::kOnce);
   bool OpenAudio(AudioDeviceId inputId, AudioDeviceId outputId, int32_t sampleRate, uint32_t bufferFrames);
   void CloseAudio();
+  // As the bounded device last found it; the library is not asked.
   bool IsStreamRunning() const;
 
   // MIDI.
@@ -164,15 +178,22 @@ class StandaloneHost : public AppHost {
   void ReportAudioFailure(const char* text, FailureReport report);
   bool FitChannelPairs(AudioDeviceId inputId, AudioDeviceId outputId, FailureReport report);
   void LetGoIfNotAnswering();
-  void ReportAudioLost();
+  void ReportAudioOff();
+  void LeaveMidiAlone();
+  void EndMidi();
 
-  std::unique_ptr<HostEnvironment> environment_;
+  // Shared with the audio device's thread, which may make a device from it after the host is gone.
+  std::shared_ptr<HostEnvironment> environment_;
   std::unique_ptr<halcyra::Halcyra> plugin_;
   std::unique_ptr<BoundedAudioDevice> audio_;
   bool audioLost_ = false;
   bool audioLostReported_ = false;
+  bool restartNeededReported_ = false;
+  bool midiLeftAlone_ = false;
   std::unique_ptr<MidiInput> midiInput_;
   std::unique_ptr<MidiOutput> midiOutput_;
+  // What the MIDI input thread reaches the host through (see standalone_host.cpp).
+  std::unique_ptr<MidiInputGate> midiGate_;
   DeviceSettings settings_;
   DeviceSettings dialogSettings_;
   DeviceSettings lastApplied_;

@@ -15,7 +15,6 @@ using plugfw::gfx::Rect;
 using plugfw::gfx::TextAlign;
 
 constexpr Rect kBackdropRect = {0.f, 0.f, 1180.f, 800.f};
-constexpr Colour kTopColour{255, 35, 35, 46};
 constexpr int32_t kScanLineSpacing = 4;
 constexpr int32_t kBrightScanLineSpacing = 12;
 constexpr Colour kScanLineColour{1, 255, 255, 255};
@@ -45,8 +44,9 @@ void Backdrop::Draw(plugfw::gfx::IGfx& g) {
   if (area.Empty()) return;
   g.PathClear();
   g.PathRect(area);
-  g.PathFill(MakeLinearGradient(590.f, 0.f, 590.f, 800.f, {{kTopColour, 0.f}, {kBackdropBottomColour, 1.f}}),
-             plugfw::gfx::FillOptions(), blend);
+  g.PathFill(
+      MakeLinearGradient(590.f, 0.f, 590.f, 800.f, {{kBackdropTopColour, 0.f}, {kBackdropBottomColour, 1.f}}),
+      plugfw::gfx::FillOptions(), blend);
 
   const auto first = static_cast<int32_t>(std::max(0.f, std::floor(area.top)));
   const auto last = static_cast<int32_t>(std::min(kBackdropRect.bottom - 1.f, std::ceil(area.bottom)));

@@ -7,7 +7,9 @@
 
 namespace halcyra {
 
-// The gradient's last colour, which also fills a window beyond the editor's edges.
+// The gradient's first and last colours: beside the editor a window shows the same gradient,
+// and below it the last colour.
+inline constexpr plugfw::gfx::Colour kBackdropTopColour{255, 35, 35, 46};
 inline constexpr plugfw::gfx::Colour kBackdropBottomColour{255, 18, 25, 29};
 
 class Backdrop : public plugfw::gfx::IControl {

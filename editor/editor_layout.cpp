@@ -147,7 +147,7 @@ EditorLayout BuildEditorLayout(IGfxEditorDelegate* plugin, IGfx* gfx) {
   layout.fontLoaded = gfx->LoadFont(kEditorFontId, kEditorFontFile);
 
   Attach(*gfx, Make<Backdrop>());
-  gfx->SetBackdropColour(kBackdropBottomColour);
+  gfx->SetBackdropShading(kBackdropTopColour, kBackdropBottomColour);
   const plugfw::gfx::SvgRef logo = gfx->LoadSvgByName(kLogoResource, "px", kLogoDpi);
   layout.logoLoaded = !logo.Empty();
   Attach(*gfx, Make<Brand>(logo, view));

@@ -546,6 +546,10 @@ class IGfx {
   void FitEditorToParent(int32_t parentWidth, int32_t parentHeight);
   // The tick's last step, as it may close the editor: the request a fit left for it, if any,
   // goes to the host, and the window follows the answer. Nothing is touched afterwards.
+  // While the host decides the editor's size, the same size is not asked for again from the
+  // parent the host gave in answer to it (or kept, when none came from inside the request): such
+  // a host - a docked or constrained panel - would only give that parent again, at every tick.
+  // A parent of another size since asks afresh.
   void AskHostForFittedSize();
   // True from a fit that left the parent unfilled until the tick asks, or the editor resizes.
   bool HostRequestPending() const { return hostRequestPending_; }
@@ -555,8 +559,16 @@ class IGfx {
   int32_t ParentHeight() const { return parentHeight_; }
   // The editor's plain background colour: what fills a parent beyond the editor, and the
   // window's picture where it cannot draw the editor. The layout sets its backdrop's.
-  void SetBackdropColour(const Colour& colour) { backdropColour_ = colour; }
+  void SetBackdropColour(const Colour& colour) { SetBackdropShading(colour, colour); }
   const Colour& GetBackdropColour() const { return backdropColour_; }
+  // An editor whose background is shaded from top at its top edge to the backdrop colour at
+  // its bottom edge: beside the editor a parent shows the same shading, row by row, so that
+  // editor and parent read as one surface; below it, the backdrop colour.
+  void SetBackdropShading(const Colour& top, const Colour& bottom) {
+    backdropTopColour_ = top;
+    backdropColour_ = bottom;
+  }
+  const Colour& GetBackdropTopColour() const { return backdropTopColour_; }
   // A new display scale: the host and the window hear of the new pixel size, every control
   // is rescaled and marked dirty, the draw surface is remade. Not finite or not above 0: refused.
   void SetScreenScale(float scale);
@@ -652,6 +664,7 @@ class IGfx {
   float maxScale_ = kDefaultMaxScale;
   bool hoverTracking_ = false;
   Colour backdropColour_ = kDefaultBackdropColour;
+  Colour backdropTopColour_ = kDefaultBackdropColour;
   bool strictDrawing_ = false;
   bool tooltips_ = false;
   bool resizing_ = false;
@@ -661,6 +674,20 @@ class IGfx {
   int32_t parentWidth_ = 0;
   int32_t parentHeight_ = 0;
   bool hostRequestPending_ = false;
+  // The last size a fit asked the host for, and the parent it then had: its answer from inside
+  // the request, or the one it kept. All 0 while nothing was asked.
+  struct FittedSizeRequest {
+    int32_t askedWidth = 0;
+    int32_t askedHeight = 0;
+    int32_t parentWidth = 0;
+    int32_t parentHeight = 0;
+    bool operator==(const FittedSizeRequest& other) const {
+      return askedWidth == other.askedWidth && askedHeight == other.askedHeight &&
+             parentWidth == other.parentWidth && parentHeight == other.parentHeight;
+    }
+  };
+  FittedSizeRequest lastFittedRequest_;
+  bool askingForFittedSize_ = false;
   double lastFrameTime_ = 0.0;
   KeyHandler keyHandler_;
   FrameHook frameHook_;

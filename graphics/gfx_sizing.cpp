@@ -57,6 +57,7 @@ void IGfx::ResizeEditor(int32_t width, int32_t height, float scale, bool resizeH
     parentWidth_ = 0;
     parentHeight_ = 0;
     hostRequestPending_ = false;
+    lastFittedRequest_ = FittedSizeRequest();
   }
   ReleaseMouseCapture();
   width_ = width;
@@ -81,6 +82,15 @@ void IGfx::FitEditorToParent(int32_t parentWidth, int32_t parentHeight) {
   ControlWalk walk(*this);
   parentWidth_ = parentWidth;
   parentHeight_ = parentHeight;
+  if (askingForFittedSize_) {
+    // The host's answer, from inside the request.
+    lastFittedRequest_.parentWidth = parentWidth;
+    lastFittedRequest_.parentHeight = parentHeight;
+  } else if (parentWidth != lastFittedRequest_.parentWidth ||
+             parentHeight != lastFittedRequest_.parentHeight) {
+    // A parent changed since: a later answer, or the user's. It is asked afresh.
+    lastFittedRequest_ = FittedSizeRequest();
+  }
   // Not from here: the host may be answering a request of ours, or be in the middle of sizing
   // its window. A parent already filled leaves nothing to ask, even when a request waited.
   hostRequestPending_ = !fit.fills;
@@ -95,8 +105,17 @@ void IGfx::FitEditorToParent(int32_t parentWidth, int32_t parentHeight) {
 void IGfx::AskHostForFittedSize() {
   if (!hostRequestPending_) return;
   hostRequestPending_ = false;
+  // Only a host that decides the editor's size answers with a parent of its own. A parent the
+  // editor sizes itself takes the size asked for, and is not handed back to be fitted.
+  const bool hostDecides = delegate_->HostDecidesEditorSize();
+  const FittedSizeRequest request = {HostWidth(), HostHeight(), parentWidth_, parentHeight_};
+  if (hostDecides && request == lastFittedRequest_) return;
+  lastFittedRequest_ = hostDecides ? request : FittedSizeRequest();
   ControlWalk walk(*this);
+  askingForFittedSize_ = true;
   ResizeHostAndWindow(true);
+  // Still here: the walk holds a deletion back until it ends.
+  askingForFittedSize_ = false;
 }
 
 void IGfx::SetScreenScale(float scale) {

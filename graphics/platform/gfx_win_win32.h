@@ -164,6 +164,8 @@ class IGfxWin final : public IGfxCanvas {
   // The editor's size in device pixels, the size of the window and its framebuffers.
   int32_t PixelWidth() const;
   int32_t PixelHeight() const;
+  // The editor's height in device pixels, unrounded: the rows its background's shading spans.
+  float ShadedPixelHeight() const { return static_cast<float>(Height()) * GetBackingScale(); }
 
   // Input and the tooltip (gfx_win_input_win32.cpp).
   MouseState MouseStateAt(LPARAM lParam, WPARAM wParam);

@@ -43,21 +43,6 @@ HINSTANCE ModuleOfThisCode() {
   return module;
 }
 
-// A display whose driver offers no OpenGL 2.0: none of the renderer's entry points are there.
-const char* LoadWithoutOpenGL2(GLFunctions& table) {
-  table = GLFunctions{};
-  return "glCreateShader";
-}
-
-// The system's loader; tests make the window meet a display without OpenGL 2.0 by setting
-// PLUGFW_TEST_NO_OPENGL2 to "1".
-IGfxWin::GLLoader SystemGLLoader() {
-  wchar_t value[2] = {};
-  const bool withoutGL2 =
-      GetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", value, 2) == 1 && value[0] == L'1';
-  return withoutGL2 ? &LoadWithoutOpenGL2 : &LoadGLFunctionsFromWGL;
-}
-
 bool DigitizerReady() { return (GetSystemMetrics(SM_DIGITIZER) & kDigitizerReady) != 0; }
 
 int RectWidth(const RECT& r) { return r.right - r.left; }
@@ -88,7 +73,7 @@ void GrowWindow(HWND window, int dw, int dh) {
 IGfxWin::IGfxWin(IGfxEditorDelegate& delegate, int32_t width, int32_t height, int32_t fps, float scale)
     : IGfxCanvas(delegate, width, height, fps, scale),
       module_(ModuleOfThisCode()),
-      glLoader_(SystemGLLoader()),
+      glLoader_(&LoadGLFunctionsFromWGL),
       presentThroughGdi_(PresentsThroughGdi()),
       seam_(&SystemPlatformSeam()),
       vsync_(SystemHasVerticalBlankWait()) {
@@ -133,8 +118,12 @@ void* IGfxWin::OpenPlatformWindow(void* parentHandle) {
   // Also makes the renderer's drawing surface for the new context.
   SetScreenScale(scale);
   GetDelegate()->LayoutUI(this);
-  // After the layout, which names the backdrop's colour.
-  if (backdrop_.Open(parent, module_, GetBackdropColour())) backdrop_.Cover(ParentWidth(), ParentHeight());
+  // After the layout, which names the backdrop's colours. Where the editor cannot draw, its
+  // window shows the plain colour, and so does the rest of the parent.
+  const Colour& backdropTop = cannotDraw_ ? GetBackdropColour() : GetBackdropTopColour();
+  if (backdrop_.Open(parent, module_, backdropTop, GetBackdropColour())) {
+    backdrop_.Cover(ParentWidth(), ParentHeight(), ShadedPixelHeight());
+  }
   if (DigitizerReady() && !cannotDraw_) touchRegistered_ = RegisterTouchWindow(window_, 0) != FALSE;
   SetAllControlsDirty();
   if (TooltipsEnabled()) CreateTooltips();
@@ -247,7 +236,7 @@ void IGfxWin::PlatformResize(bool parentResized) {
     GrowWindow(parent, dw, dh);
     GrowWindow(grandparent, dw, dh);
   }
-  backdrop_.Cover(ParentWidth(), ParentHeight());
+  backdrop_.Cover(ParentWidth(), ParentHeight(), ShadedPixelHeight());
 }
 
 void IGfxWin::ResizeDrawSurface() {

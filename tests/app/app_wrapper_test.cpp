@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "tests/app/fake_host_environment.h"
@@ -108,8 +109,9 @@ TEST(AppWrapper, SysExInputReachesTheProcessorAtTheNextBlock) {
 }
 
 TEST(AppWrapper, MidiLeavesThroughThePortOnlyWhenTheConfigurationSendsIt) {
-  FakeMidiState state;
-  FakeMidiOutput port(state);
+  auto shared = std::make_shared<FakeMidiState>();
+  const FakeMidiState& state = *shared;
+  FakeMidiOutput port(shared);
   RecordingHost host;
   host.port = &port;
   const uint8_t bytes[] = {0xF0, 0x7E, 0x01, 0xF7};

@@ -2,9 +2,9 @@
 // Fakes for the standalone host's platform: a settings file held in a table (values come back
 // without surrounding blanks, as the platform's profile reader gives them), an audio device whose
 // devices, results and callbacks the test controls and which can stop answering as a stalled
-// sound server does, and MIDI objects with a chosen port list. Time is a fake clock: sleeping only
-// adds up the time asked for, and while a device call hangs each look at the clock finds a
-// little more time gone.
+// sound server does, and MIDI objects with a chosen port list that count the calls made into
+// them. Time is a fake clock: sleeping only adds up the time asked for, and while a device call
+// hangs each look at the clock finds a little more time gone.
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/bounded_audio_device.h"
 #include "app/device_settings.h"
 #include "app/host_environment.h"
 #include "core/utf8_prefix.h"
@@ -142,11 +143,14 @@ struct FakeAudioState {
     return true;
   }
 
-  // A device that stops answering, as DirectSound does when its sound server stops: the device
-  // thread waits, holding the stream's lock, for a play position that never moves. Abort then
-  // waits for that lock, close for that thread, and probing, opening and starting wait as the
-  // stopped server never replies. Resume lets every waiting call return; the device thread first
-  // delivers the buffer it waited for, into lateOutput, if the stream still runs.
+  // A device that stops answering, as DirectSound does when its sound server stops or dies: the
+  // device thread waits, holding the stream's lock, for a play position that never moves. Abort
+  // then waits for that lock, close for that thread, and every other call of the library -
+  // making a new device object, probing, opening and starting, on any device object - waits
+  // behind it (a stopped server keeps probing waiting; after a server died, a new stream on the
+  // same device shares the dead one, and its own stop waits in turn). Nothing returns until
+  // Resume lets every waiting call return; the device thread first delivers the buffer it waited
+  // for, into lateOutput, if the stream still runs.
   void Stall() {
     std::unique_lock<std::mutex> lock(hangLock_);
     if (stalled_) return;
@@ -172,15 +176,29 @@ struct FakeAudioState {
   // Only these calls hang (until Resume), the stream running on.
   std::atomic<bool> openHangs{false};
   std::atomic<bool> startHangs{false};
+  std::atomic<bool> creationHangs{false};
   void Resume() {
     {
       std::lock_guard<std::mutex> lock(hangLock_);
       stalled_ = false;
       openHangs = false;
       startHangs = false;
+      creationHangs = false;
       answered_.notify_all();
     }
     if (stalledThread_.joinable()) stalledThread_.join();
+  }
+  // Resume, then wait until every call abandoned in the test has come back and the devices it
+  // held are deleted, so that nothing left from this test writes into the next. A call that
+  // still has not come back after a minute never will: the test fails.
+  bool ResumeAndWaitForAbandonedCalls() {
+    Resume();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (BoundedAudioDevice::LibraryHeld()) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
   bool Stalled() {
     std::lock_guard<std::mutex> lock(hangLock_);
@@ -196,7 +214,7 @@ struct FakeAudioState {
     if (!hangs) return;
     std::unique_lock<std::mutex> lock(hangLock_);
     ++hangingCalls;
-    answered_.wait(lock, [this] { return !stalled_ && !openHangs && !startHangs; });
+    answered_.wait(lock, [this] { return !stalled_ && !openHangs && !startHangs && !creationHangs; });
     --hangingCalls;
   }
   // The stream's lock, as abort takes it: waits while a stalled device thread holds it.
@@ -249,6 +267,7 @@ class FakeAudioDevice : public AudioDevice {
     return ids;
   }
   bool GetDeviceInfo(AudioDeviceId id, AudioDeviceInfo& info) override {
+    state_.HangIf(state_.Stalled());
     if (id >= state_.devices.size()) return false;
     info = state_.devices[id];
     return true;
@@ -291,6 +310,8 @@ class FakeAudioDevice : public AudioDevice {
 };
 
 struct FakeMidiState {
+  // Every call into the library's objects, their deletion included.
+  std::atomic<int32_t> calls{0};
   std::vector<std::string> inputPorts;
   std::vector<std::string> outputPorts;
   bool createFails = false;
@@ -304,56 +325,81 @@ struct FakeMidiState {
   void* userData = nullptr;
 };
 
-class FakeMidiInput : public MidiInput {
+// The ports of one direction. Kept by the host for the process's life once MIDI is left alone,
+// so each holds the state it counts in by ownership.
+template <typename Base>
+class FakeMidiPorts : public Base {
  public:
-  explicit FakeMidiInput(FakeMidiState& state) : state_(state) {}
-  uint32_t PortCount() override { return static_cast<uint32_t>(state_.inputPorts.size()); }
-  std::string PortName(uint32_t index) override { return state_.inputPorts.at(index); }
+  FakeMidiPorts(std::shared_ptr<FakeMidiState> state, bool input) : state_(std::move(state)), input_(input) {}
+  ~FakeMidiPorts() override { ++state_->calls; }
+  uint32_t PortCount() override {
+    ++state_->calls;
+    return static_cast<uint32_t>(Ports().size());
+  }
+  std::string PortName(uint32_t index) override {
+    ++state_->calls;
+    return Ports().at(index);
+  }
   bool OpenPort(uint32_t index, const char* portName) override {
-    if (index >= state_.inputPorts.size() || state_.openFails) return false;
-    state_.openInputPort = static_cast<int32_t>(index);
-    state_.inputPortName = portName;
+    ++state_->calls;
+    if (index >= Ports().size() || state_->openFails) return false;
+    OpenIndex() = static_cast<int32_t>(index);
+    if (input_) state_->inputPortName = portName;
     return true;
   }
-  void ClosePort() override { state_.openInputPort = -1; }
-  void SetCallback(MidiInputCallback callback, void* userData) override {
-    state_.callback = callback;
-    state_.userData = userData;
+  void ClosePort() override {
+    ++state_->calls;
+    OpenIndex() = -1;
   }
-  void CancelCallback() override { state_.callback = nullptr; }
 
- private:
-  FakeMidiState& state_;
+ protected:
+  std::vector<std::string>& Ports() { return input_ ? state_->inputPorts : state_->outputPorts; }
+  int32_t& OpenIndex() { return input_ ? state_->openInputPort : state_->openOutputPort; }
+  std::shared_ptr<FakeMidiState> state_;
+  bool input_;
 };
 
-class FakeMidiOutput : public MidiOutput {
+class FakeMidiInput : public FakeMidiPorts<MidiInput> {
  public:
-  explicit FakeMidiOutput(FakeMidiState& state) : state_(state) {}
-  uint32_t PortCount() override { return static_cast<uint32_t>(state_.outputPorts.size()); }
-  std::string PortName(uint32_t index) override { return state_.outputPorts.at(index); }
-  bool OpenPort(uint32_t index, const char* /*portName*/) override {
-    if (index >= state_.outputPorts.size() || state_.openFails) return false;
-    state_.openOutputPort = static_cast<int32_t>(index);
-    return true;
+  explicit FakeMidiInput(std::shared_ptr<FakeMidiState> state) : FakeMidiPorts(std::move(state), true) {}
+  void SetCallback(MidiInputCallback callback, void* userData) override {
+    ++state_->calls;
+    state_->callback = callback;
+    state_->userData = userData;
   }
-  void ClosePort() override { state_.openOutputPort = -1; }
-  bool Send(const uint8_t* bytes, size_t size) override {
-    state_.sent.emplace_back(bytes, bytes + size);
-    return true;
+  void CancelCallback() override {
+    ++state_->calls;
+    state_->callback = nullptr;
   }
+};
 
- private:
-  FakeMidiState& state_;
+class FakeMidiOutput : public FakeMidiPorts<MidiOutput> {
+ public:
+  explicit FakeMidiOutput(std::shared_ptr<FakeMidiState> state) : FakeMidiPorts(std::move(state), false) {}
+  bool Send(const uint8_t* bytes, size_t size) override {
+    ++state_->calls;
+    state_->sent.emplace_back(bytes, bytes + size);
+    return true;
+  }
 };
 
 struct FakeEnvironmentState {
+  // A call the host let go may still be inside the fakes, the host's environment with it: the
+  // test's end lets it return and waits for it, before anything it may touch is gone.
+  ~FakeEnvironmentState() {
+    if (audio.ResumeAndWaitForAbandonedCalls()) return;
+    std::fprintf(stderr, "a call into the fake audio library never came back\n");
+    std::abort();
+  }
+
   FakeSettingsFile settings;
   FakeAudioState audio;
-  FakeMidiState midi;
+  std::shared_ptr<FakeMidiState> midiShared = std::make_shared<FakeMidiState>();
+  FakeMidiState& midi = *midiShared;
   bool hasSettingsFolder = true;
   bool audioAvailable = true;
   bool audioCreationThrows = false;  // as the audio library may
-  int32_t audioCreations = 0;
+  std::atomic<int32_t> audioCreations{0};
   std::vector<std::string> errors;
   std::atomic<int64_t> sleptMs{0};
   bool realSleep = false;  // for tests with a device thread
@@ -366,7 +412,9 @@ struct FakeEnvironmentState {
 class FakeHostEnvironment : public HostEnvironment {
  public:
   explicit FakeHostEnvironment(FakeEnvironmentState& state) : state_(state) {}
+  // A new object of the library waits behind a stalled call, as every call does.
   std::unique_ptr<AudioDevice> CreateAudioDevice(AudioErrorCallback /*onError*/) override {
+    state_.audio.HangIf(state_.audio.Stalled() || state_.audio.creationHangs);
     ++state_.audioCreations;
     if (state_.audioCreationThrows) throw std::runtime_error("RtApiDs: the sound system failed");
     if (!state_.audioAvailable) return nullptr;
@@ -379,7 +427,7 @@ class FakeHostEnvironment : public HostEnvironment {
       error = "MIDI input refused";
       return nullptr;
     }
-    return std::make_unique<FakeMidiInput>(state_.midi);
+    return std::make_unique<FakeMidiInput>(state_.midiShared);
   }
   std::unique_ptr<MidiOutput> CreateMidiOutput(const char* /*clientName*/, MidiErrorCallback /*onError*/,
                                                std::string& error) override {
@@ -388,7 +436,7 @@ class FakeHostEnvironment : public HostEnvironment {
       error = "MIDI output refused";
       return nullptr;
     }
-    return std::make_unique<FakeMidiOutput>(state_.midi);
+    return std::make_unique<FakeMidiOutput>(state_.midiShared);
   }
   std::unique_ptr<SettingsStore> OpenSettings(std::string& path) override {
     if (!state_.hasSettingsFolder) return nullptr;

@@ -98,6 +98,42 @@ live_audio_resume_server() {
   [ -z "$pid" ] || kill -CONT "$pid" 2>/dev/null || true
 }
 
+# The server dies (SIGKILL, as a crashed or restarted sound service) and a new one starts on the
+# same socket, with the same sinks; the tone is played into the new one.
+live_audio_restart_server() {
+  local pid
+  pid="$(live_audio_server_pid)"
+  [ -n "$pid" ] && kill -KILL "$pid"
+  for _ in $(seq 50); do
+    case "$(ps -o stat= -p "$pid" 2>/dev/null)" in "" | Z*) break ;; esac
+    sleep 0.1
+  done
+  rm -f "$work/pulse/runtime/pulse/pid"  # a dead daemon's file stops a new one
+  live_audio_start_server
+  live_audio_play_tone
+}
+
+# Whether the output sink carries sound within the seconds given: the program's stream plays.
+live_audio_sound_within() {  # seconds
+  python3 - "$1" <<'PY'
+import array, subprocess, sys, time
+deadline = time.monotonic() + float(sys.argv[1])
+recorder = subprocess.Popen(["pacat", "--record", "-d", "halcyra_out.monitor", "--format=float32le",
+                             "--rate=48000", "--channels=2", "--latency-msec=50"], stdout=subprocess.PIPE)
+try:
+    while time.monotonic() < deadline:
+        chunk = recorder.stdout.read(4800 * 8)  # 0.1 s
+        if not chunk:
+            break
+        samples = array.array('f', chunk[: len(chunk) // 4 * 4])
+        if any(abs(x) > 0.01 for x in samples):
+            sys.exit(0)
+finally:
+    recorder.kill()
+sys.exit(1)
+PY
+}
+
 # live_audio_run.exe with the settings in $work/settings/, its output in $work/run.log. A device
 # that does not start (the runner's exit code 3) is tried again, as a loaded machine can make
 # Wine's DirectSound refuse a start; a pass after that says so. Any other failure ends the test.

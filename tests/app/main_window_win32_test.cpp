@@ -501,7 +501,8 @@ TEST_F(MainWindowTest, QuitEndsWhileTheDeviceStopsAnswering) {
 }
 
 // Apply and then OK in the preferences while the device does not answer: the dialog ends, audio
-// off is told once, and the buffer size chosen is saved for the device's return.
+// off is told once, OK (the call the device stopped in still not returned) says once that a new
+// start brings audio back, and the buffer size chosen is saved for it.
 TEST_F(MainWindowTest, PreferencesEndWhileTheDeviceStopsAnsweringAndSaveTheChoice) {
   HWND window = Open();
   ASSERT_NE(window, nullptr);
@@ -520,7 +521,8 @@ TEST_F(MainWindowTest, PreferencesEndWhileTheDeviceStopsAnsweringAndSaveTheChoic
   KillTimer(nullptr, watchdog);
   EXPECT_EQ(FindWindowW(L"#32770", L"Preferences"), nullptr);
   EXPECT_EQ(state.errors,
-            std::vector<std::string>{std::string("Error: ") + StandaloneHost::kDeviceStoppedText});
+            (std::vector<std::string>{std::string("Error: ") + StandaloneHost::kDeviceStoppedText,
+                                      std::string("Error: ") + StandaloneHost::kRestartNeededText}));
   EXPECT_EQ(state.settings.Get("audio", "buffer"), "1024");
   EXPECT_TRUE(IsWindow(window));
 }
@@ -576,16 +578,15 @@ TEST_F(MainWindowTest, AWindowThatCannotBeMadeLeavesNoWindow) {
 
 // On a display without OpenGL 2.0 the main window shows the editor's message on the backdrop's
 // colour over its whole client area, and a click on a knob's value box opens no value entry.
+// Runs alone, on a display that offers no OpenGL at all.
 TEST_F(MainWindowTest, WithoutOpenGL2TheWindowSaysSoAndOpensNoValueEntry) {
-  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", L"1");
   HWND window = Open();
-  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", nullptr);
   ASSERT_NE(window, nullptr);
   HWND editor = EditorOf(window);
   ASSERT_NE(editor, nullptr);
   auto* graphics = dynamic_cast<gfx::IGfxWin*>(EditorGraphics());
   ASSERT_NE(graphics, nullptr);
-  EXPECT_TRUE(graphics->CannotDraw());
+  ASSERT_TRUE(graphics->CannotDraw()) << "this display offers OpenGL";
   EXPECT_EQ(ClientOf(window), WindowSizeOf(editor));
   RunProgramLoopFor(window, 300);
   // The top of the backdrop's shading.

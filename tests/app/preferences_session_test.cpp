@@ -1,5 +1,6 @@
 // The preferences dialog's rules over the standalone host with fake devices: the lists it shows,
-// what a choice stores, and when Apply, OK and Cancel reopen the stream and the MIDI ports.
+// what a choice stores, and when Apply, OK and Cancel reopen the stream and the MIDI ports, also
+// while and after the audio device stops answering.
 
 #include "app/preferences_session.h"
 
@@ -124,8 +125,8 @@ TEST_F(PreferencesSessionTest, ApplyAndOkReopenOnlyForChangedAudioOrAStoppedStre
   EXPECT_EQ(state.audio.opens, opens + 1);
   EXPECT_EQ(state.audio.lastRequest.bufferFrames, 1024u);
 
-  // A stream that stopped is opened again even with the settings it had.
-  state.audio.running = false;
+  // A stream that was closed is opened again even with the settings it had.
+  host->CloseAudio();
   EXPECT_EQ(s.Apply(), ApplyOutcome::kOpened);
   EXPECT_EQ(state.audio.opens, opens + 2);
 }
@@ -202,8 +203,9 @@ TEST_F(PreferencesSessionTest, ASecondOkWithNothingChangedTellsNoFailureAgain) {
 // The device stops answering (its sound server stalled) while the stream runs and the user has
 // chosen another buffer size. Apply, OK and Cancel each end within the fade-out wait and the
 // device's bound on the fake clock and tell once that audio is off; the lists still offer the
-// devices; OK keeps what was chosen, Cancel what was there. Once the device answers, Apply with
-// the same settings plays again.
+// devices; OK keeps what was chosen, Cancel what was there. Trying again before the call the
+// device stopped in has returned answers at once and tells once that a new start brings audio
+// back. Once it has returned, Apply with the same settings plays again.
 TEST_F(PreferencesSessionTest, APressWhileTheDeviceStopsAnsweringEndsAndApplyLaterPlaysAgain) {
   enum Press { kApply, kOk, kCancel };
   struct Case {
@@ -212,6 +214,7 @@ TEST_F(PreferencesSessionTest, APressWhileTheDeviceStopsAnsweringEndsAndApplyLat
   };
   const Case cases[] = {{kApply, 1024}, {kOk, 1024}, {kCancel, 512}};
   const Texts stopped = {std::string("Error: ") + StandaloneHost::kDeviceStoppedText};
+  const std::string restart = std::string("Error: ") + StandaloneHost::kRestartNeededText;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.press);
     state.errors.clear();
@@ -237,17 +240,105 @@ TEST_F(PreferencesSessionTest, APressWhileTheDeviceStopsAnsweringEndsAndApplyLat
     session->Begin();
     EXPECT_EQ(s.InputDevices().texts, inputs);
 
-    // Still stalled: trying again waits once more within the bound and tells nothing new.
-    ASSERT_TRUE(
-        test::ReturnsWhileTheDeviceHangs(state.audio, [&] { EXPECT_EQ(s.Apply(), ApplyOutcome::kFailed); }));
-    EXPECT_EQ(state.errors, stopped);
+    const int64_t lost = state.NowMs();
+    for (int32_t press = 0; press < 2; ++press) {
+      ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio,
+                                                   [&] { EXPECT_EQ(s.Apply(), ApplyOutcome::kFailed); }));
+    }
+    EXPECT_EQ(state.NowMs(), lost);
+    EXPECT_EQ(state.errors, (Texts{stopped[0], restart}));
 
-    state.audio.Resume();
+    ASSERT_TRUE(state.audio.ResumeAndWaitForAbandonedCalls());
     EXPECT_EQ(s.Apply(), ApplyOutcome::kOpened);
     EXPECT_TRUE(host->IsStreamRunning());
     EXPECT_EQ(state.audio.lastRequest.bufferFrames, static_cast<uint32_t>(c.keptBufferSize));
     StandaloneHost::Destroy();
   }
+}
+
+// The sound server dies while the stream plays and a new one starts on the same socket; the user
+// presses Apply with another buffer size, Apply with the old one, then OK. The call the device
+// stopped in never returns. Only the first press waits (within the bounds); it says audio is off.
+// The second answers at once and says once that audio comes back with a new start; OK answers at
+// once and says nothing more. No press makes a new device. OK keeps the settings chosen, and
+// once the call has returned, the dialog opened again plays with them.
+TEST_F(PreferencesSessionTest, PressesAfterTheDeviceDiedAnswerAtOnceAndTellARestartOnce) {
+  PreferencesSession& s = Open();
+  state.audio.Stall();
+  s.ChooseBufferSize(7);
+  const int64_t before = state.NowMs();
+  ASSERT_TRUE(
+      test::ReturnsWhileTheDeviceHangs(state.audio, [&] { EXPECT_EQ(s.Apply(), ApplyOutcome::kFailed); }));
+  EXPECT_LE(state.NowMs() - before, StandaloneHost::kFadeWaitMaxMs + StandaloneHost::kDeviceAnswerLimitMs +
+                                        test::FakeEnvironmentState::kHangingLookMs);
+  const Texts stopped = {std::string("Error: ") + StandaloneHost::kDeviceStoppedText};
+  EXPECT_EQ(state.errors, stopped);
+
+  const int64_t lost = state.NowMs();
+  const int32_t creations = state.audioCreations;
+  s.ChooseBufferSize(6);
+  ASSERT_TRUE(
+      test::ReturnsWhileTheDeviceHangs(state.audio, [&] { EXPECT_EQ(s.Apply(), ApplyOutcome::kFailed); }));
+  const Texts told = {stopped[0], std::string("Error: ") + StandaloneHost::kRestartNeededText};
+  EXPECT_EQ(state.errors, told);
+  ASSERT_TRUE(
+      test::ReturnsWhileTheDeviceHangs(state.audio, [&] { EXPECT_EQ(s.Ok(), ApplyOutcome::kFailed); }));
+  EXPECT_EQ(state.errors, told);
+  EXPECT_EQ(state.NowMs(), lost);
+  EXPECT_EQ(state.audioCreations, creations);
+  EXPECT_EQ(BoundedAudioDevice::ThreadsLeftWaiting(), 1);
+  EXPECT_EQ(Settings().bufferSize, 512);
+
+  ASSERT_TRUE(state.audio.ResumeAndWaitForAbandonedCalls());
+  session->Begin();
+  EXPECT_EQ(s.Apply(), ApplyOutcome::kOpened);
+  EXPECT_EQ(state.audio.lastRequest.bufferFrames, 512u);
+  EXPECT_EQ(state.errors, told);
+}
+
+// A start while the sound server does not answer leaves nothing to choose from, while the user
+// is told to choose the device in the preferences: opening them probes the devices again, within
+// the device's bound, once the call the device stopped in has returned; before that it answers
+// at once.
+TEST_F(PreferencesSessionTest, OpeningAfterAStartDuringAStallProbesTheDevicesAgain) {
+  state.audio.Stall();
+  ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] {
+    host = StandaloneHost::Create(std::make_unique<test::FakeHostEnvironment>(state));
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(host->Init());
+    EXPECT_FALSE(host->ApplyAudioSettings());
+  }));
+  session = std::make_unique<PreferencesSession>(*host);
+  const int64_t lost = state.NowMs();
+  ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] { session->Begin(); }));
+  EXPECT_EQ(state.NowMs(), lost);
+  EXPECT_TRUE(session->InputDevices().texts.empty());
+
+  ASSERT_TRUE(state.audio.ResumeAndWaitForAbandonedCalls());
+  session->Begin();
+  EXPECT_EQ(session->InputDevices().texts, (Texts{"Primary Sound Capture Driver", "Line In", "Mono Mic"}));
+  EXPECT_EQ(session->OutputDevices().selected, kSpeakers);
+  EXPECT_EQ(session->Apply(), ApplyOutcome::kOpened);
+}
+
+// After a loss while the program runs the MIDI library is left alone: the lists offer no port,
+// a choice opens nothing, and Cancel reopens no port it changed before.
+TEST_F(PreferencesSessionTest, AfterALossNoMidiPortIsOpenedOrClosed) {
+  PreferencesSession& s = Open();
+  s.ChooseMidiPort(MidiDirection::kOutput, 1);
+  ASSERT_EQ(state.midi.openOutputPort, 0);
+  state.audio.Stall();
+  s.ChooseBufferSize(7);
+  ASSERT_TRUE(
+      test::ReturnsWhileTheDeviceHangs(state.audio, [&] { EXPECT_EQ(s.Apply(), ApplyOutcome::kFailed); }));
+  const int32_t calls = state.midi.calls;
+  EXPECT_FALSE(s.HasMidi());
+  s.ChooseMidiPort(MidiDirection::kInput, 0);
+  ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] { s.Cancel(); }));
+  EXPECT_EQ(state.midi.calls, calls);
+  EXPECT_EQ(state.midi.openInputPort, 0);
+  EXPECT_EQ(std::string(Settings().midiOutputPort.Get()), "off");
+  EXPECT_EQ(state.errors, Texts{std::string("Error: ") + StandaloneHost::kDeviceStoppedText});
 }
 
 TEST_F(PreferencesSessionTest, CancelPutsBackTheOpeningSettingsAndReopensWhatChanged) {

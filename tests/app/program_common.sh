@@ -16,7 +16,8 @@ program_cleanup() {
   for pid in "${program_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   live_audio_cleanup
   if [ -n "$settings_backup" ]; then
-    if [ -f "$settings_backup" ]; then cp "$settings_backup" "$settings"; else rm -f "$settings"; fi
+    rm -rf "$settings"  # a test may have put a folder in its place
+    if [ -f "$settings_backup" ]; then cp "$settings_backup" "$settings"; fi
   fi
   rm -rf "$work"
 }
@@ -30,6 +31,9 @@ unix_path() {
   case "$path" in C:/*) printf '%s/drive_c/%s' "$prefix" "${path#C:/}" ;; Z:/*) printf '/%s' "${path#Z:/}" ;; esac
 }
 
+# For what a loaded machine may take long to do, not for a promise of the program's.
+start_limit_s=60
+
 # Starts the program in the background (program_pid; started_ms when it was started) and waits
 # up to a minute for its main window.
 start_program() {  # output file, then the program's arguments
@@ -38,7 +42,7 @@ start_program() {  # output file, then the program's arguments
   "$wine_run" "$exe" "$@" >"$out" 2>&1 &
   program_pid=$!
   program_pids+=("$program_pid")
-  "$wine_run" "$probe" wait-window 60 || { cat "$out"; fail "no main window"; }
+  "$wine_run" "$probe" wait-window "$start_limit_s" || { cat "$out"; fail "no main window"; }
 }
 
 # The program's own settings file: settings names it; it is saved now and put back at exit.
@@ -49,3 +53,4 @@ program_use_own_settings() {
   settings_backup="$work/settings.backup"
   if [ -f "$settings" ]; then cp "$settings" "$settings_backup"; fi
 }
+

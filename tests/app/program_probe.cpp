@@ -15,12 +15,23 @@
 //                                         until the program shows no Preferences dialog
 //   program_probe answer-box SECONDS      waits for a message box of the program, prints its text,
 //                                         and presses its OK button (exit 1 when none came)
+//   program_probe wait-preferences SECONDS
+//                                         until the program shows its Preferences dialog
+//   program_probe press-and-watch ID SECONDS
+//                                         clicks button ID of the open Preferences dialog, then for
+//                                         SECONDS presses away each message box of the program
+//                                         ("box after N ms: TEXT"), says when the dialog ended
+//                                         ("dialog ended after N ms") and when the program first
+//                                         answered the press with either ("answered after N ms"),
+//                                         or else how long the main window took at most to answer
+//                                         a message ("no answer; slowest to answer ...: N ms")
 //   program_probe check-png PATH W H      exits 0 when PATH is a W x H PNG with every alpha 255
 //   program_probe check-screenshot PATH   exits 0 when PATH is the main window's 1180 x 800 opaque
 //                                         picture at 96 DPI that shows the editor
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,7 +112,7 @@ int Answers(DWORD milliseconds) {
   return 0;
 }
 
-// A top-level dialog-class window of the program's process with that title.
+// A shown top-level dialog-class window of the program's process with that title.
 HWND FindProgramDialog(const wchar_t* title, double seconds) {
   HWND main = MainWindow();
   DWORD program = 0;
@@ -112,7 +123,7 @@ HWND FindProgramDialog(const wchar_t* title, double seconds) {
          window = FindWindowExW(nullptr, window, L"#32770", title)) {
       DWORD owner = 0;
       GetWindowThreadProcessId(window, &owner);
-      if (window != main && owner == program) return window;
+      if (window != main && owner == program && IsWindowVisible(window)) return window;
     }
     if (static_cast<LONG>(GetTickCount() - limit) > 0) return nullptr;
     Sleep(kPollMs);
@@ -120,6 +131,9 @@ HWND FindProgramDialog(const wchar_t* title, double seconds) {
 }
 
 constexpr double kDialogWaitSeconds = 30.0;
+constexpr DWORD kBoxGoneMs = 10000;
+constexpr DWORD kLongestAnswerMs = 60000;
+constexpr DWORD kPressPollMs = 10;
 
 int PreferencesSelect(int id, int index) {
   HWND dialog = FindProgramDialog(L"Preferences", kDialogWaitSeconds);
@@ -167,19 +181,96 @@ BOOL CALLBACK CollectStaticText(HWND child, LPARAM text) {
   return TRUE;
 }
 
+std::string BoxText(HWND box) {
+  std::wstring text;
+  EnumChildWindows(box, &CollectStaticText, reinterpret_cast<LPARAM>(&text));
+  plugfw::HeapString narrow;
+  plugfw::Utf16ToUtf8(text.c_str(), &narrow);
+  return narrow.Get();
+}
+
+// Presses the box's OK button and waits until the box has gone, so that it is not read twice.
+bool PressAwayBox(HWND box) {
+  if (!PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0)) return false;
+  const DWORD limit = GetTickCount() + kBoxGoneMs;
+  while (IsWindow(box) && IsWindowVisible(box)) {
+    if (static_cast<LONG>(GetTickCount() - limit) > 0) {
+      std::printf("the box is still there %lu ms after its OK button was pressed\n",
+                  static_cast<unsigned long>(kBoxGoneMs));
+      return false;
+    }
+    Sleep(kPollMs);
+  }
+  return true;
+}
+
 int AnswerBox(double seconds) {
   HWND box = FindProgramDialog(L"Error", seconds);
   if (box == nullptr) {
     std::printf("no message box after %.1f s\n", seconds);
     return 1;
   }
-  std::wstring text;
-  EnumChildWindows(box, &CollectStaticText, reinterpret_cast<LPARAM>(&text));
-  plugfw::HeapString narrow;
-  plugfw::Utf16ToUtf8(text.c_str(), &narrow);
-  std::printf("box: %s\n", narrow.Get());
+  std::printf("box: %s\n", BoxText(box).c_str());
   std::fflush(stdout);
-  return PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0) ? 0 : 1;
+  return PressAwayBox(box) ? 0 : 1;
+}
+
+int WaitPreferences(double seconds) {
+  if (FindProgramDialog(L"Preferences", seconds) != nullptr) return 0;
+  std::printf("no Preferences dialog after %.1f s\n", seconds);
+  return 1;
+}
+
+// How long the main window takes to answer a message: a UI thread waiting on a device answers
+// only once the wait is over.
+DWORD AnswerTime(HWND window) {
+  const DWORD asked = GetTickCount();
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kLongestAnswerMs, &result);
+  return GetTickCount() - asked;
+}
+
+// The program's first answer to the press is its first box, or the end of the dialog, seen as
+// soon as the dialog is no longer shown (Wine may then take 2 s more to take it off the screen).
+// Until then, the main window is asked over and over how long it takes to answer.
+int PressAndWatch(int id, double seconds) {
+  HWND main = MainWindow();
+  HWND dialog = FindProgramDialog(L"Preferences", kDialogWaitSeconds);
+  HWND button = dialog != nullptr ? GetDlgItem(dialog, id) : nullptr;
+  if (main == nullptr || button == nullptr) {
+    std::printf("no Preferences dialog with button %d\n", id);
+    return 1;
+  }
+  const DWORD pressed = GetTickCount();
+  if (!PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button)))
+    return 1;
+  const DWORD limit = pressed + static_cast<DWORD>(seconds * 1000.0);
+  DWORD longest = 0;
+  DWORD answered = 0;
+  bool dialogShown = true;
+  while (static_cast<LONG>(GetTickCount() - limit) <= 0) {
+    if (answered == 0) longest = std::max(longest, AnswerTime(main));
+    if (HWND box = FindProgramDialog(L"Error", 0.0)) {
+      const DWORD at = GetTickCount() - pressed;
+      std::printf("box after %lu ms: %s\n", static_cast<unsigned long>(at), BoxText(box).c_str());
+      std::fflush(stdout);
+      if (answered == 0) answered = std::max<DWORD>(at, 1);
+      if (!PressAwayBox(box)) return 1;
+    }
+    if (dialogShown && !IsWindowVisible(dialog)) {
+      const DWORD at = GetTickCount() - pressed;
+      dialogShown = false;
+      std::printf("dialog ended after %lu ms\n", static_cast<unsigned long>(at));
+      if (answered == 0) answered = std::max<DWORD>(at, 1);
+    }
+    Sleep(kPressPollMs);
+  }
+  if (answered != 0) {
+    std::printf("answered after %lu ms\n", static_cast<unsigned long>(answered));
+  } else {
+    std::printf("no answer; slowest to answer a message: %lu ms\n", static_cast<unsigned long>(longest));
+  }
+  return 0;
 }
 
 struct Image {
@@ -328,6 +419,8 @@ int main(int argc, char** argv) {
   if (command == "preferences-press" && argc > 2) return PreferencesPress(std::atoi(argv[2]));
   if (command == "wait-no-preferences" && argc > 2) return WaitNoPreferences(std::atof(argv[2]));
   if (command == "answer-box" && argc > 2) return AnswerBox(std::atof(argv[2]));
+  if (command == "wait-preferences" && argc > 2) return WaitPreferences(std::atof(argv[2]));
+  if (command == "press-and-watch" && argc > 3) return PressAndWatch(std::atoi(argv[2]), std::atof(argv[3]));
   if (command == "check-png" && argc > 4) return CheckPng(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (command == "check-screenshot" && argc > 2) return CheckScreenshot(argv[2]);
   if (command == "click-editor" && argc > 3)
@@ -335,7 +428,8 @@ int main(int argc, char** argv) {
   std::fprintf(stderr,
                "usage: program_probe wait-window S | count-windows | minimise | is-iconic | "
                "command ID | close MS | answers MS | preferences-select ID INDEX | preferences-press ID | "
-               "wait-no-preferences S | answer-box S | click-editor X Y | check-png PATH W H | "
+               "wait-no-preferences S | answer-box S | wait-preferences S | press-and-watch ID S | "
+               "click-editor X Y | check-png PATH W H | "
                "check-screenshot PATH\n");
   return 2;
 }

@@ -10,7 +10,10 @@
 #     chorused (level, frequency, modulation, judged where the server left no gap), a click on the
 #     editor's BYPASS toggle makes the output the input tone itself, WM_CLOSE ends the program
 #     with exit code 0 within 3 s, and the settings file afterwards holds the devices the program
-#     used, and having no MIDI port printed nothing.
+#     used, and having no MIDI port printed nothing;
+#   - a notice the program gives as it starts (here, that its settings cannot be saved: a folder
+#     with contents stands where the file belongs) shows once its main window exists, so that a
+#     second start meanwhile finds that window, brings it forward and exits 0.
 #   program_test.sh HALCYRA_EXE PROBE_EXE ANALYSE_EXE
 set -euo pipefail
 
@@ -109,3 +112,18 @@ fi
 live_audio_check_settings "$settings" || fail "the settings file does not hold the devices used"
 "$wine_run" "$analyse_exe" "$(windows_path "$work/effect.raw")" "$(windows_path "$work/bypass.raw")" \
   "$tone_hz" "$tone_amplitude" || fail "the program's output was not the chorused tone, then the input itself"
+
+echo "== a notice at start-up"
+rm -f "$settings"
+mkdir -p "$settings/kept"
+start_program "$work/notice.out"
+status=0
+timeout 120 "$wine_run" "$exe" --no-io 2>"$work/err" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/err"; fail "a second start during the notice ended with $status"; }
+out="$("$wine_run" "$probe" answer-box "$start_limit_s")" || fail "no notice: $out"
+echo "$out"
+grep -q "could not be saved" <<<"$out" || fail "the notice does not say the settings could not be saved"
+# Wine may take 2 s to take the box off the screen before the window answers again.
+"$wine_run" "$probe" answers 10000 || fail "the main window does not answer after the notice"
+close_program
+rm -rf "$settings"

@@ -1,7 +1,9 @@
 // The standalone host over fake devices: start-up with good and bad settings, device fallbacks,
 // the stream it asks for, the callback's blocks and fades, the bounded fade-out handshake, failed
-// opens and how often they are told, a device that stops answering, MIDI ports (none at all,
-// missing, present) and incoming MIDI, and the device-less modes.
+// opens and how often they are told, a device that stops answering (and the library left alone
+// while its call has not returned), MIDI ports (none at all, missing, present, and left alone
+// after a loss) and incoming MIDI, and the device-less modes. Every case that lets a call go
+// waits for it to come back before it ends, so that nothing of it reaches the next case.
 
 #include "app/standalone_host.h"
 
@@ -27,6 +29,7 @@ using test::FakeHostEnvironment;
 
 constexpr int64_t kHangingLookMs = FakeEnvironmentState::kHangingLookMs;
 const std::string kStoppedError = std::string("Error: ") + StandaloneHost::kDeviceStoppedText;
+const std::string kRestartError = std::string("Error: ") + StandaloneHost::kRestartNeededText;
 
 AudioDeviceInfo Device(const char* name, int32_t inputs, int32_t outputs, bool defaultIn = false,
                        bool defaultOut = false) {
@@ -383,14 +386,51 @@ TEST_F(HostTest, AStalledDeviceDoesNotHangClosing) {
 
   const int64_t lost = state.NowMs();
   EXPECT_FALSE(h.ApplyAudioSettings());
-  EXPECT_FALSE(h.ApplyAudioSettings());
   h.CloseAudio();
   EXPECT_EQ(state.NowMs(), lost);
   EXPECT_EQ(state.errors, std::vector<std::string>{kStoppedError});
 }
 
+// The sound server dies under a running stream and a new one starts: the call the device stopped
+// in never returns, and holds the library, so that anything new of it would wait behind it (or,
+// with DirectSound, open a stream on the same dead device that never plays). Asked for audio
+// again, the host answers at once, makes no new device (no new thread, no wait) and tells once
+// that audio comes back with the next start. Once the call returns, audio plays again.
+TEST_F(HostTest, WhileTheCallTheDeviceStoppedInHasNotReturnedAudioIsNotTriedAgainAndARestartIsToldOnce) {
+  StandaloneHost& h = Start();
+  ASSERT_TRUE(h.ApplyAudioSettings());
+  state.audio.Stall();
+  h.CurrentSettings().bufferSize = 1024;
+  ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] { EXPECT_FALSE(h.ApplyAudioSettings()); }));
+  ASSERT_TRUE(h.AudioLost());
+  EXPECT_EQ(state.errors, std::vector<std::string>{kStoppedError});
+
+  const int64_t lost = state.NowMs();
+  const int32_t creations = state.audioCreations;
+  for (int32_t frames : {512, 1024, 512}) {  // each as the preferences try: a new object, then the stream
+    h.CurrentSettings().bufferSize = frames;
+    ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] {
+      h.CreateAudio();
+      h.ProbeAudioDevices();
+      EXPECT_FALSE(h.ApplyAudioSettings());
+    }));
+  }
+  EXPECT_EQ(state.NowMs(), lost);
+  EXPECT_EQ(state.audioCreations, creations);
+  EXPECT_EQ(BoundedAudioDevice::ThreadsLeftWaiting(), 1);
+  EXPECT_EQ(state.errors, (std::vector<std::string>{kStoppedError, kRestartError}));
+
+  ASSERT_TRUE(state.audio.ResumeAndWaitForAbandonedCalls());
+  h.CreateAudio();
+  h.ProbeAudioDevices();
+  ASSERT_TRUE(h.ApplyAudioSettings());
+  EXPECT_TRUE(h.IsStreamRunning());
+  EXPECT_EQ(state.audio.lastRequest.bufferFrames, 512u);
+  EXPECT_EQ(state.errors.size(), 2u);
+}
+
 // Each way a device can stop answering under a new stream: the road returns within the bounds,
-// the device is let go and the user is told once, also when the same settings are applied again.
+// the device is let go and the user is told once.
 TEST_F(HostTest, ANewStreamOnADeviceThatStopsAnsweringEndsWithinTheBound) {
   struct Case {
     const char* what;
@@ -413,10 +453,9 @@ TEST_F(HostTest, ANewStreamOnADeviceThatStopsAnsweringEndsWithinTheBound) {
     EXPECT_LE(state.NowMs() - before,
               StandaloneHost::kFadeWaitMaxMs + StandaloneHost::kDeviceAnswerLimitMs + kHangingLookMs);
     EXPECT_TRUE(h.AudioLost());
-    EXPECT_FALSE(h.ApplyAudioSettings());
     EXPECT_EQ(state.errors, std::vector<std::string>{kStoppedError});
     StandaloneHost::Destroy();
-    state.audio.Resume();
+    ASSERT_TRUE(state.audio.ResumeAndWaitForAbandonedCalls());
   }
 }
 
@@ -437,7 +476,7 @@ TEST_F(HostTest, AStartOnAStalledDeviceIsReadyWithinTheBoundAndPlaysOnceItAnswer
   EXPECT_FALSE(host->ApplyAudioSettings());
   EXPECT_EQ(state.errors, std::vector<std::string>{kStoppedError});
 
-  state.audio.Resume();
+  ASSERT_TRUE(state.audio.ResumeAndWaitForAbandonedCalls());
   host->CreateAudio();
   host->ProbeAudioDevices();
   EXPECT_FALSE(host->AudioLost());
@@ -456,9 +495,49 @@ TEST_F(HostTest, AStreamThatWakesUpAfterItWasLetGoNeverCallsTheHost) {
   ASSERT_TRUE(state.audio.RunCallback(output, input, 256));
   state.audio.Stall();
   ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] { StandaloneHost::Destroy(); }));
-  state.audio.Resume();
+  ASSERT_TRUE(state.audio.ResumeAndWaitForAbandonedCalls());
   ASSERT_FALSE(state.audio.lateOutput.empty());
   for (double sample : state.audio.lateOutput) ASSERT_EQ(sample, 0.0);
+}
+
+// The library's object still being made when the host goes (the device stopped answering as it
+// started, and the user quit): what the device's thread makes it with, the host's environment,
+// stays until that thread is done with it.
+TEST_F(HostTest, ADeviceStillBeingMadeWhenTheHostGoesStillHasItsEnvironment) {
+  state.audio.creationHangs = true;
+  ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] { Start(); }));
+  EXPECT_TRUE(host->AudioLost());
+  StandaloneHost::Destroy();
+  ASSERT_TRUE(state.audio.ResumeAndWaitForAbandonedCalls());
+  EXPECT_EQ(state.audioCreations, 1);
+}
+
+// A loss while the program runs, not only at its start, leaves the MIDI library alone to the
+// end: no port is opened or closed, the ports open stay open, and the host's end makes no call
+// into it. Input arriving after the host has gone reaches nothing.
+TEST_F(HostTest, ALossLaterInTheRunLeavesMidiAloneToTheEnd) {
+  state.midi.inputPorts = {"Keys"};
+  state.midi.outputPorts = {"Synth"};
+  state.settings.Set("midi", "indev", "Keys");
+  StandaloneHost& h = Start();
+  ASSERT_TRUE(h.ApplyAudioSettings());
+  ASSERT_EQ(state.midi.openInputPort, 0);
+  state.audio.Stall();
+  h.CurrentSettings().bufferSize = 1024;
+  ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] { EXPECT_FALSE(h.ApplyAudioSettings()); }));
+  ASSERT_TRUE(h.AudioLost());
+
+  const int32_t calls = state.midi.calls;
+  EXPECT_TRUE(h.MidiLeftAlone());
+  EXPECT_FALSE(h.SelectMidiPort(MidiDirection::kOutput, "Synth"));
+  EXPECT_TRUE(h.MidiPortNames(MidiDirection::kInput).empty());
+  StandaloneHost::Destroy();
+  EXPECT_EQ(state.midi.calls, calls);
+  EXPECT_EQ(state.midi.openInputPort, 0);
+  EXPECT_EQ(state.settings.Get("midi", "indev"), "Keys");
+  ASSERT_NE(state.midi.callback, nullptr);
+  const uint8_t note[] = {0x90, 60, 100};
+  state.midi.callback(note, sizeof note, state.midi.userData);
 }
 
 // Failures are told once each until a stream starts, not only the last one.

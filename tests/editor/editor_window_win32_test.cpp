@@ -149,17 +149,16 @@ TEST_F(EditorWindowTest, TheFramebufferShowsTheBackdropTheTitleAndAKnob) {
 }
 
 // On a display without OpenGL 2.0 the editor's window says so on the backdrop's colour, and a
-// press on the RATE knob's value box opens no value entry that nobody could see.
+// press on the RATE knob's value box opens no value entry that nobody could see. Runs alone, on
+// a display that offers no OpenGL at all.
 TEST(EditorWindowWithoutOpenGL2, SaysSoOnTheBackdropAndOpensNoValueEntry) {
-  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", L"1");
   std::unique_ptr<Halcyra> plugin = CreatePluginInstance({});
   ASSERT_NE(plugin, nullptr);
   auto* window = static_cast<HWND>(plugin->OpenEditorWindow(TestParent()));
-  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", nullptr);
   ASSERT_NE(window, nullptr) << "the window opens all the same";
   auto* gfx = dynamic_cast<IGfxWin*>(plugin->GetUI());
   ASSERT_NE(gfx, nullptr);
-  EXPECT_TRUE(gfx->CannotDraw());
+  ASSERT_TRUE(gfx->CannotDraw()) << "this display offers OpenGL";
   plugfw::test::PumpMessagesFor(100);
   // The top of the backdrop's shading.
   plugfw::gfx::test::ExpectCannotDrawNotice(window, Colour(255, 18, 25, 29));

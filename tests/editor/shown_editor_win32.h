@@ -1,7 +1,7 @@
 #pragma once
 // What a person sees of HALCYRA's editor in its parent window (a host's, or the program's main
 // window), judged against what they can name: the corner resizer in the editor's last pixels,
-// the backdrop's colour and nothing else in the rest of the parent, no near-black pixel
+// the backdrop's gradient and nothing else in the rest of the parent, no near-black pixel
 // anywhere. Windows-only header, UI thread.
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 
@@ -17,8 +18,10 @@
 
 namespace halcyra_test {
 
-// The gradient's last colour, which fills the parent beyond the editor, and the resizer's three
-// (at rest, under the pointer, dragged).
+// The backdrop's gradient, from its first colour at the editor's top edge to its last at the
+// bottom edge, which a parent shows beside the editor; below it, the last colour. And the
+// resizer's three colours (at rest, under the pointer, dragged).
+inline constexpr plugfw::gfx::Colour kShownBackdropTop{255, 35, 35, 46};
 inline constexpr plugfw::gfx::Colour kShownBackdrop{255, 18, 25, 29};
 inline constexpr plugfw::gfx::Colour kResizerColours[] = {
     {255, 54, 67, 73}, {255, 215, 165, 109}, {255, 105, 204, 194}};
@@ -29,6 +32,17 @@ inline bool CloseColour(const plugfw::gfx::Colour& a, const plugfw::gfx::Colour&
 }
 
 inline bool NearBlack(const plugfw::gfx::Colour& c) { return c.red <= 8 && c.green <= 8 && c.blue <= 8; }
+
+// The backdrop a parent shows in pixel row y beside an editor of editorHeight pixels.
+inline plugfw::gfx::Colour BackdropShownInRow(long y, long editorHeight) {
+  const double along = std::min(1.0, (static_cast<double>(y) + 0.5) / static_cast<double>(editorHeight));
+  const auto channel = [along](int top, int bottom) {
+    return static_cast<int>(std::lround(top + (bottom - top) * along));
+  };
+  return plugfw::gfx::Colour(255, channel(kShownBackdropTop.red, kShownBackdrop.red),
+                             channel(kShownBackdropTop.green, kShownBackdrop.green),
+                             channel(kShownBackdropTop.blue, kShownBackdrop.blue));
+}
 
 // One look at parent with the editor of editorWidth x editorHeight pixels in its top-left corner.
 inline ::testing::AssertionResult ShowsTheEditorOnItsBackdrop(HWND parent, HWND editor, long editorWidth,
@@ -51,7 +65,8 @@ inline ::testing::AssertionResult ShowsTheEditorOnItsBackdrop(HWND parent, HWND 
     for (long x = 0; x < shown.Width(); ++x) {
       const plugfw::gfx::Colour seen = shown.At(x, y);
       black += NearBlack(seen) ? 1 : 0;
-      if ((x >= editorWidth || y >= editorHeight) && !CloseColour(seen, kShownBackdrop)) ++band;
+      if ((x >= editorWidth || y >= editorHeight) && !CloseColour(seen, BackdropShownInRow(y, editorHeight)))
+        ++band;
     }
   }
   if (band == 0 && black == 0) return ::testing::AssertionSuccess();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -42,6 +44,7 @@ class SizingDelegate : public test::GfxTestDelegate {
   bool ResizeFromUI(int32_t width, int32_t height, bool resizeHost) override {
     log_.push_back("ResizeFromUI " + std::to_string(width) + " " + std::to_string(height) +
                    (resizeHost ? " host" : ""));
+    if (resizeHost && answerFromInside) answerFromInside();
     return hostAccepts;
   }
   void LayoutUI(IGfx* /*gfx*/) override { log_.push_back("LayoutUI"); }
@@ -49,6 +52,8 @@ class SizingDelegate : public test::GfxTestDelegate {
 
   bool hostAccepts = true;
   bool hostDecides = false;
+  // A host that answers a request from inside it, as a parent resize.
+  std::function<void()> answerFromInside;
 
  private:
   Texts& log_;
@@ -298,6 +303,72 @@ TEST_F(SizingTest, AParentTheEditorCannotFillIsAskedOnceFromTheNextTickForTheSiz
   EXPECT_TRUE(log.empty());
   gfx.FitEditorToParent(0, 220);
   EXPECT_TRUE(log.empty());
+}
+
+// A host that answers every request with a size of its own that the editor cannot fill - a
+// docked panel, or one held within the screen - from inside the request or later: it is asked
+// for the size the editor needs in that panel, and not again at every tick, nor when it gives
+// the same panel again; a panel of another size is asked afresh.
+TEST_F(SizingTest, AHostGivingItsOwnSizeIsAskedAgainOnlyWhenItsPanelChanges) {
+  struct Case {
+    const char* what;
+    bool fromInside;
+    int32_t firstWidth, firstHeight;  // the parent the editor is first fitted to
+    int requests;                     // asked in that parent and in the host's panel
+  };
+  // The editor (300 x 200 units) fits the panel of 390 x 300 pixels at 1.3, 40 pixels short.
+  const Case cases[] = {
+      {"inside, fitted to the panel", true, 390, 300, 1},
+      {"later, fitted to the panel", false, 390, 300, 1},
+      {"inside, fitted to another parent first", true, 600, 400, 2},
+      {"later, fitted to another parent first", false, 600, 400, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Texts caseLog;
+    SizingDelegate host(caseLog);
+    SizingGfx editor(host, caseLog);
+    editor.SetScaleBounds(0.85f, 1.5f);
+    host.hostDecides = true;
+    int32_t panelWidth = 390;
+    const int32_t panelHeight = 300;
+    bool answerWaits = false;
+    if (c.fromInside) {
+      host.answerFromInside = [&] { editor.FitEditorToParent(panelWidth, panelHeight); };
+    } else {
+      host.answerFromInside = [&] { answerWaits = true; };
+    }
+    const auto requests = [&caseLog] {
+      return std::count_if(caseLog.begin(), caseLog.end(),
+                           [](const std::string& line) { return line.find(" host") != std::string::npos; });
+    };
+    const auto ticks = [&](int count) {
+      for (int tick = 0; tick < count; ++tick) {
+        editor.AskHostForFittedSize();
+        if (answerWaits) {
+          answerWaits = false;
+          editor.FitEditorToParent(panelWidth, panelHeight);
+        }
+      }
+    };
+
+    editor.FitEditorToParent(c.firstWidth, c.firstHeight);
+    ticks(30);
+    EXPECT_EQ(requests(), c.requests);
+    EXPECT_FLOAT_EQ(editor.GetDrawScale(), 1.3f);
+
+    // The host gives the same panel again, unasked: nothing new to ask.
+    editor.FitEditorToParent(panelWidth, panelHeight);
+    ticks(30);
+    EXPECT_EQ(requests(), c.requests);
+
+    // Its panel grows: the editor zooms to 1.4, 20 pixels short, and asks once from there.
+    panelWidth = 420;
+    editor.FitEditorToParent(panelWidth, panelHeight);
+    ticks(30);
+    EXPECT_EQ(requests(), c.requests + 1);
+    EXPECT_FLOAT_EQ(editor.GetDrawScale(), 1.4f);
+  }
 }
 
 TEST_F(SizingTest, WhileTheHostDecidesTheEditorOnlyAsksAndItsAnswerResizes) {

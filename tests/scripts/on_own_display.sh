@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a Windows test program under Wine on an X display of its own, so that no other test's
-# windows cover it when the screen is captured; with --keyboard, with another keymap, and with
-# --screen WIDTHxHEIGHT on a screen of that size (1280x1024 otherwise).
+# windows cover it when the screen is captured; with --keyboard, with another keymap, with
+# --screen WIDTHxHEIGHT on a screen of that size (1280x1024 otherwise), and with --no-opengl on
+# a display that offers no OpenGL at all (the X server without its GLX extension), as a
+# machine without a working OpenGL driver does.
 # A Wine prefix's server keeps the display and the screen size it started with, whichever
 # display its later programs name: a server of the shared prefix, started by a test on the
 # common display, would put this program's windows on that display's screen. So the program
@@ -13,16 +15,20 @@
 set -euo pipefail
 layout=""
 screen="1280x1024"
-while [ "${1:-}" = "--keyboard" ] || [ "${1:-}" = "--screen" ]; do
-  if [ "$1" = "--keyboard" ]; then layout="$2"; else screen="$2"; fi
-  shift 2
+without_gl=""
+while [ "${1:-}" = "--keyboard" ] || [ "${1:-}" = "--screen" ] || [ "${1:-}" = "--no-opengl" ]; do
+  case "$1" in
+    --keyboard) layout="$2"; shift 2 ;;
+    --screen) screen="$2"; shift 2 ;;
+    --no-opengl) without_gl="-extension GLX"; shift ;;
+  esac
 done
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 if [ -z "${HALCYRA_WINEPREFIX:-}" ]; then
-  HALCYRA_WINEPREFIX="$root/build/wineprefix-own-$(basename "$1" .exe)${PLUGFW_TEST_WINDOWS_ROAD:+-windows-road}"
+  HALCYRA_WINEPREFIX="$root/build/wineprefix-own-$(basename "$1" .exe)${PLUGFW_TEST_WINDOWS_ROAD:+-windows-road}${without_gl:+-no-opengl}"
 fi
 export HALCYRA_WINEPREFIX HALCYRA_KEYBOARD="$layout" HALCYRA_WINE_RUN="$root/scripts/wine-run.sh"
-exec xvfb-run -a -s "-screen 0 ${screen}x24" bash -c '
+exec xvfb-run -a -s "-screen 0 ${screen}x24 ${without_gl}" bash -c '
   server=/usr/lib/wine/wineserver
   [ -x "$server" ] || server="$(command -v wineserver)"
   export WINEPREFIX="$HALCYRA_WINEPREFIX"

@@ -12,6 +12,8 @@ using namespace Steinberg;
 namespace {
 
 RecordingPlugFrame* hostWindowFrame = nullptr;
+// Posted to the host window: a host that answers a resize request later gives its own size now.
+constexpr UINT kGiveOwnSizeMessage = WM_APP + 1;
 
 bool SameSize(const ViewRect& a, const ViewRect& b) {
   return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight();
@@ -19,6 +21,7 @@ bool SameSize(const ViewRect& a, const ViewRect& b) {
 
 LRESULT CALLBACK HostWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SIZE && hostWindowFrame != nullptr) hostWindowFrame->OnHostWindowSized();
+  if (message == kGiveOwnSizeMessage && hostWindowFrame != nullptr) hostWindowFrame->GiveOwnSize();
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -50,6 +53,14 @@ tresult PLUGIN_API RecordingPlugFrame::resizeView(IPlugView* requester, ViewRect
       inside_ = false;
       return kResultTrue;
     }
+    case Answer::kOwnSizeInside:
+      inside_ = true;
+      GiveOwnSize();
+      inside_ = false;
+      return kResultTrue;
+    case Answer::kOwnSizeLater:
+      PostMessageW(HostWindow(), kGiveOwnSizeMessage, 0, 0);
+      return kResultTrue;
     case Answer::kReference:
       break;
   }
@@ -78,6 +89,13 @@ bool RecordingPlugFrame::AnswerLate() {
   lateWaiting_ = false;
   SizeHostWindow(late_.getWidth(), late_.getHeight());
   return true;
+}
+
+void RecordingPlugFrame::GiveOwnSize() {
+  if (view == nullptr) return;
+  SizeHostWindow(ownWidth, ownHeight);
+  ViewRect own(0, 0, ownWidth, ownHeight);
+  view->onSize(&own);
 }
 
 tresult PLUGIN_API RecordingPlugFrame::queryInterface(const TUID iid, void** obj) {

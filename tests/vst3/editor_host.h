@@ -31,11 +31,14 @@ namespace halcyra_test {
 //   when the answer is not kResultTrue.
 // Other hosts answer resizeView otherwise: kRefuses (kResultFalse), kLater (kResultTrue, and the
 // window is sized later, by AnswerLate), kSmallerInside (the window sized to the request held
-// within the screen, and onSize with that, from inside). What the view reports as its size
-// inside the request shows whether the plug-in stored the size before asking.
+// within the screen, and onSize with that, from inside). kOwnSizeInside and kOwnSizeLater give
+// their own fixed size (ownWidth x ownHeight, a docked panel) whatever is asked, with onSize even
+// when the view has that size already: from inside, or from a message posted to the host window.
+// What the view reports as its size inside the request shows whether the plug-in stored the
+// size before asking.
 class RecordingPlugFrame : public Steinberg::IPlugFrame {
  public:
-  enum class Answer { kReference, kRefuses, kLater, kSmallerInside };
+  enum class Answer { kReference, kRefuses, kLater, kSmallerInside, kOwnSizeInside, kOwnSizeLater };
 
   tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
   tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
@@ -46,6 +49,8 @@ class RecordingPlugFrame : public Steinberg::IPlugFrame {
   void OnHostWindowSized();
   // kLater: the request that waits is granted now, as WM_SIZE. False when none waits.
   bool AnswerLate();
+  // kOwnSize…: the window sized to the host's own size, and onSize with it.
+  void GiveOwnSize();
 
   int references = 1;
   int resizeRequests = 0;
@@ -54,6 +59,8 @@ class RecordingPlugFrame : public Steinberg::IPlugFrame {
   Steinberg::IPlugView* view = nullptr;  // the view the host window shows and sizes
   long screenWidth = 1500;               // kSmallerInside: the largest client area it gives
   long screenHeight = 1000;
+  long ownWidth = 1300;  // kOwnSize…: the only client area it gives
+  long ownHeight = 900;
   Steinberg::ViewRect lastSize;
   Steinberg::ViewRect sizeSeenInside;  // the view's getSize when the request came
 

@@ -1,7 +1,8 @@
 // The open editor through the module as a musician and a host use it: a knob dragged with the
 // mouse and turned with the host's keys, a menu choice through the native popup menu, the state
 // read and restored while the editor shows it, processing that goes on while the editor holds
-// the UI thread, and an editor on a display without OpenGL 2.0 that takes none of it.
+// the UI thread, an editor on a display without OpenGL 2.0 that takes none of it, and one that
+// draws whatever test switch the environment holds.
 
 #include <windows.h>
 
@@ -205,12 +206,10 @@ using EditorWithoutOpenGL2 = ModuleEditorTest;
 
 // On a display without OpenGL 2.0 the view still opens in the host's window and says why it shows
 // no editor; a drag on a knob, or a press on its value box and a value typed with Enter, change
-// nothing the musician cannot see.
+// nothing the musician cannot see. Runs alone, on a display that offers no OpenGL at all.
 TEST_F(EditorWithoutOpenGL2, TheViewSaysSoAndChangesNothing) {
-  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", L"1");
   view_ = CreateView();
   editor_ = Attach(view_);
-  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", nullptr);
   ASSERT_NE(editor_, nullptr);
   plugfw::test::PumpMessagesFor(100);
   // The top of the backdrop's shading.
@@ -228,6 +227,18 @@ TEST_F(EditorWithoutOpenGL2, TheViewSaysSoAndChangesNothing) {
   }
   plugfw::test::PumpMessagesFor(200);
   EXPECT_EQ(handler_.Edits().size(), editsBefore);
+}
+
+using EditorEnvironment = ModuleEditorTest;
+
+// Only the display decides whether the editor draws: a switch that a test environment, or one
+// copied from it, leaves set turns nothing off in a musician's host.
+TEST_F(EditorEnvironment, ATestSwitchLeftInTheEnvironmentLeavesTheEditorDrawing) {
+  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", L"1");
+  editor_ = OpenEditor();
+  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", nullptr);
+  ASSERT_NE(editor_, nullptr) << "the editor painted its title";
+  EXPECT_GT(printed_.LightPixels(70, 482, 190, 502), 30) << "the RATE knob's value 0.35 Hz";
 }
 
 }  // namespace

@@ -295,6 +295,39 @@ TEST_F(EditorView, AHostGivingLessInsideResizeViewIsFollowedAndTheNextDragAsksFr
   ExpectTheEditorFillsTheHostWindow(view_, editor_, printed_, smaller);
 }
 
+// A host that gives its own size whatever is asked - a docked panel - and says so with onSize
+// each time, from inside resizeView or later: the editor asks once for the size it needs in that
+// panel, not again at every tick while it stays open, and once more when the panel changes.
+TEST_F(EditorView, AHostGivingItsOwnSizeIsAskedOnceForEachSizeOfItsPanel) {
+  for (const auto answer :
+       {RecordingPlugFrame::Answer::kOwnSizeInside, RecordingPlugFrame::Answer::kOwnSizeLater}) {
+    SCOPED_TRACE(answer == RecordingPlugFrame::Answer::kOwnSizeInside ? "from inside resizeView"
+                                                                      : "later, through onSize");
+    ASSERT_NE(OpenEditor(), nullptr);
+    frame_.answer = answer;
+    frame_.resizeRequests = 0;
+    frame_.ownWidth = 1300;
+    frame_.ownHeight = 900;
+    // The panel docks at 1300 x 900; the editor fills its width, 19 pixels short of its height.
+    frame_.GiveOwnSize();
+    ASSERT_TRUE(WaitForRequests(frame_, 1));
+    EXPECT_EQ((PixelSize{frame_.lastSize.getWidth(), frame_.lastSize.getHeight()}), (PixelSize{1300, 881}));
+    plugfw::test::PumpMessagesFor(1500);
+    EXPECT_EQ(frame_.resizeRequests, 1) << "asked once, not at every tick";
+    ExpectTheBackdropFillsTheRest(view_, editor_, {1300, 900}, {1300, 881});
+
+    // The panel grows to 1400 x 900: the editor fills its height, and asks once from there.
+    frame_.ownWidth = 1400;
+    frame_.GiveOwnSize();
+    ASSERT_TRUE(WaitForRequests(frame_, 2));
+    EXPECT_EQ((PixelSize{frame_.lastSize.getWidth(), frame_.lastSize.getHeight()}), (PixelSize{1327, 900}));
+    plugfw::test::PumpMessagesFor(1500);
+    EXPECT_EQ(frame_.resizeRequests, 2) << "asked once, not at every tick";
+    EXPECT_EQ(frame_.nestedRequests, 0);
+    CloseView();
+  }
+}
+
 TEST_F(EditorView, ASizeGivenBeforeAttachingOrWhileRemovedIsTheOneTheEditorOpensIn) {
   view_ = CreateView();
   ASSERT_NE(view_, nullptr);

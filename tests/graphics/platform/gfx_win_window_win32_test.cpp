@@ -223,24 +223,27 @@ const char* LoadGLWithoutFramebuffers(GLFunctions& table) {
   return test::LoadGLFunctionsFrom(table, table, "glGenFramebuffers");
 }
 
+// A driver of OpenGL 1.x, without the shaders of 2.0.
+const char* LoadGLWithoutShaders(GLFunctions& table) {
+  LoadGLFunctionsFromWGL(table);
+  return test::LoadGLFunctionsFrom(table, table, "glCreateShader");
+}
+
 // Without OpenGL 2.0 - a driver that offers none of it, or one that lacks a function the renderer
 // needs - the window opens all the same and says why it shows no editor, on the editor's backdrop;
 // a click or a key reaches no control, so no value entry opens unseen.
 TEST(EditorWindow, WithoutOpenGL2TheWindowSaysSoOnTheBackdropAndTakesNoInput) {
   struct Case {
     const char* what;
-    bool displayWithoutGL2;
     IGfxWin::GLLoader loader;
   };
-  const Case cases[] = {{"a display without OpenGL 2.0", true, nullptr},
-                        {"a driver without framebuffer objects", false, &LoadGLWithoutFramebuffers}};
+  const Case cases[] = {{"a driver of OpenGL 1.x", &LoadGLWithoutShaders},
+                        {"a driver without framebuffer objects", &LoadGLWithoutFramebuffers}};
   const Colour backdrop(255, 30, 60, 90);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.displayWithoutGL2) SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", L"1");
     EditorHost host(c.loader);
     HWND window = host.Open();
-    SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(host.Gfx()->RendererReady());
     EXPECT_TRUE(host.Gfx()->CannotDraw());
