@@ -1,22 +1,42 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine in the project's own prefix (made on first
-# use, under a lock so parallel tests do not race to create it).
+# Runs a Windows program under Wine in the project's own prefix (made on first use, under a lock
+# so parallel tests do not race to create it). Wine's errors reach the output, its warnings and
+# notes do not. A set-up step that fails says so with Wine's messages, and the prefix is not used.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export WINEPREFIX="${HALCYRA_WINEPREFIX:-$root/build/wineprefix}"
-export WINEDEBUG=-all
+export WINEDEBUG=-all,err+all
 export WINEARCH=win64
 # No Mono or Gecko installers: nothing here needs .NET or HTML.
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
-wine=/usr/lib/wine/wine64
+wine="${HALCYRA_WINE_LOADER:-/usr/lib/wine/wine64}"  # another loader: for the script's own test
 [ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
+server="$(dirname "$wine")/wineserver"
+[ -x "$server" ] || server="$(command -v wineserver)"
 mkdir -p "$(dirname "$WINEPREFIX")"
+setup_log="$WINEPREFIX.setup.log"
+
+# One step of the prefix's set-up, its output kept in the set-up log.
+setup_step() {  # what it does, then the command
+  local what="$1"
+  shift
+  echo "== $what" >>"$setup_log"
+  # Not the lock's descriptor: the server and the prefix's own programs that a step starts would
+  # hold the lock for as long as they run, and every later start would wait for them.
+  if ! "$@" >>"$setup_log" 2>&1 9>&-; then
+    echo "wine-run.sh: $what failed in $WINEPREFIX; Wine said:" >&2
+    cat "$setup_log" >&2
+    exit 1
+  fi
+}
+
 if [ ! -f "$WINEPREFIX/.halcyra-ready" ]; then
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.halcyra-ready" ]; then
-      "$wine" wineboot --init >/dev/null 2>&1 || true
-      "$(dirname "$wine")/wineserver" -w 2>/dev/null || wineserver -w 2>/dev/null || true
+      : >"$setup_log"
+      setup_step "making the prefix" "$wine" wineboot --init
+      setup_step "waiting for the set-up's wineserver to end" "$server" -w
       touch "$WINEPREFIX/.halcyra-ready"
     fi
   ) 9>"$WINEPREFIX.lock"
@@ -27,9 +47,47 @@ if [ ! -f "$WINEPREFIX/.halcyra-win10" ]; then
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.halcyra-win10" ]; then
-      "$wine" reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10 /f >/dev/null 2>&1 || true
+      setup_step "reporting Windows 10" "$wine" reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d win10 /f
       touch "$WINEPREFIX/.halcyra-win10"
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
-exec "$wine" "$@"
+
+# Now and then Wine's start fails before the program runs: Wine finds the address of its shared
+# user data taken, says so in an error message and ends with status 1, within a few hundredths of
+# a second. Such a start is made again, twice at most; however else a start ends is the program's
+# own. So Wine runs as a child, its messages passed on and watched, and the signals this script
+# gets passed on to it.
+errors="$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX" 2>/dev/null)" || errors=/dev/null  # a full disk: no second start
+child=""
+signalled=""
+trap '[ "$errors" = /dev/null ] || rm -f "$errors"' EXIT
+for signal in TERM INT HUP; do
+  trap 'signalled=1; [ -z "$child" ] || kill -'"$signal"' "$child" 2>/dev/null || true' "$signal"
+done
+
+failed_before_the_program_ran() {  # after a start that ended with status 1
+  # The message reaches the file through tee, a moment after Wine has ended.
+  for _ in $(seq 20); do
+    grep -q "failed to map the shared user data" "$errors" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+for attempt in 1 2 3; do
+  [ "$errors" = /dev/null ] || : >"$errors"
+  "$wine" "$@" <&0 2> >(tee -a "$errors" >&2) &
+  child=$!
+  while :; do
+    status=0
+    wait "$child" || status=$?
+    kill -0 "$child" 2>/dev/null || break  # else a signal ended the wait, not the program
+  done
+  child=""
+  if [ "$status" -eq 1 ] && [ "$attempt" -lt 3 ] && [ -z "$signalled" ] && failed_before_the_program_ran; then
+    echo "wine-run.sh: Wine could not start ${1:-}, before it ran (attempt $attempt); starting it again" >&2
+    continue
+  fi
+  exit "$status"
+done

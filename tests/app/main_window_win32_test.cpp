@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, AWindowSizedBelowInsideOrAboveTheZoomRangeIsFilledByTheEd
     // What a person sees there is all the editor, to its own bottom-right corner.
     EXPECT_TRUE(halcyra_test::EventuallyShowsTheEditorOnItsBackdrop(window, editor, sizing.filled.width,
                                                                     sizing.filled.height));
-    EXPECT_EQ(gfx::test::PixelsShownButNotDrawn(editor), 0);
+    EXPECT_TRUE(gfx::test::ShownAsDrawn(editor));
   }
 }
 

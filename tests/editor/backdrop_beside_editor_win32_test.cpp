@@ -95,15 +95,14 @@ TEST(BackdropBesideTheEditor, ContinuesTheEditorsGradientAcrossItsEdge) {
   ASSERT_EQ(client.right, kEditorWidth);
   ASSERT_EQ(client.bottom, kEditorHeight);
 
-  // Frames are on their way for a while: looked at again until the picture is there.
-  plugfw::gfx::test::ShownClientArea shown;
-  std::string seams;
-  const ULONGLONG deadline = GetTickCount64() + 10000;
-  do {
-    plugfw::test::PumpMessagesFor(100);
-    seams = shown.Capture(Parent(), editor) ? SeamsIn(shown) : "nothing read";
-  } while (!seams.empty() && GetTickCount64() < deadline);
-  EXPECT_EQ(seams, "");
+  // Frames are on their way for a while: judged once the picture has arrived.
+  EXPECT_TRUE(plugfw::gfx::test::UntilShown([&]() -> ::testing::AssertionResult {
+    plugfw::gfx::test::ShownClientArea shown;
+    if (!shown.Capture(Parent(), editor)) return ::testing::AssertionFailure() << "nothing could be read";
+    const std::string seams = SeamsIn(shown);
+    if (seams.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "seams:" << seams;
+  }));
 
   plugin->CloseEditorWindow();
   plugfw::test::DispatchPending();

@@ -14,7 +14,6 @@
 #include <iterator>
 
 #include "graphics/colour.h"
-#include "tests/core/message_pump.h"
 #include "tests/graphics/platform/shown_pixels_win32.h"
 
 namespace halcyra_test {
@@ -86,15 +85,11 @@ inline ::testing::AssertionResult ShowsTheEditorOnItsBackdrop(HWND parent, HWND 
   return failure;
 }
 
-// Frames are on their way for a while after a resize: a few looks.
+// Frames are on their way for a while after a resize: judged once they have arrived.
 inline ::testing::AssertionResult EventuallyShowsTheEditorOnItsBackdrop(HWND parent, HWND editor,
                                                                         long editorWidth, long editorHeight) {
-  ::testing::AssertionResult result = ::testing::AssertionFailure();
-  for (int look = 0; look < 8 && !result; ++look) {
-    plugfw::test::PumpMessagesFor(look == 0 ? 100 : 400);
-    result = ShowsTheEditorOnItsBackdrop(parent, editor, editorWidth, editorHeight);
-  }
-  return result;
+  return plugfw::gfx::test::UntilShown(
+      [&] { return ShowsTheEditorOnItsBackdrop(parent, editor, editorWidth, editorHeight); });
 }
 
 }  // namespace halcyra_test

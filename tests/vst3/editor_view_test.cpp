@@ -114,18 +114,23 @@ TEST_F(EditorView, TheEditorShowsItsBackdropTitleAndKnobsInItsFramebufferAndOnTh
   EXPECT_EQ(printed_.LightPixels(300, 45, 440, 82), 0) << "nothing beside the title";
   EXPECT_GT(printed_.LightPixels(70, 482, 190, 502), 30) << "the RATE knob's value 0.35 Hz";
 
-  // And a person sees the same.
-  plugfw::gfx::test::ShownPixels shown;
-  ASSERT_TRUE(shown.Capture(editor_));
-  for (const Probe& probe : kProbes) {
-    const plugfw::gfx::Colour seen = shown.At(probe.x, probe.y);
-    EXPECT_TRUE(Near(probe, seen.red, seen.green, seen.blue)) << "as shown";
-  }
-  int lightTitle = 0;
-  for (int y = 45; y < 82; ++y) {
-    for (int x = 36; x < 250; ++x) lightTitle += shown.At(x, y).red > 180 ? 1 : 0;
-  }
-  EXPECT_GT(lightTitle, 200) << "the title as shown";
+  // And a person sees the same, once it has reached the screen.
+  EXPECT_TRUE(plugfw::gfx::test::UntilShown([this]() -> ::testing::AssertionResult {
+    plugfw::gfx::test::ShownPixels shown;
+    if (!shown.Capture(editor_)) return ::testing::AssertionFailure() << "nothing could be read";
+    for (const Probe& probe : kProbes) {
+      const plugfw::gfx::Colour seen = shown.At(probe.x, probe.y);
+      ::testing::AssertionResult matches = Near(probe, seen.red, seen.green, seen.blue);
+      if (!matches) return matches << " as shown";
+    }
+    int lightTitle = 0;
+    for (int y = 45; y < 82; ++y) {
+      for (int x = 36; x < 250; ++x) lightTitle += shown.At(x, y).red > 180 ? 1 : 0;
+    }
+    if (lightTitle <= 200)
+      return ::testing::AssertionFailure() << "the title as shown: " << lightTitle << " light pixels";
+    return ::testing::AssertionSuccess();
+  }));
 }
 
 // The host window, the view and the editor's window agree on the size, the editor sits in the
@@ -141,7 +146,7 @@ void ExpectTheEditorFillsTheHostWindow(IPlugView* view, HWND editor, PrintedEdit
   EXPECT_EQ(place.top, 0);
   ASSERT_TRUE(WaitUntilPainted(editor, printed));
   EXPECT_TRUE(EventuallyShowsTheEditorOnItsBackdrop(HostWindow(), editor, size.width, size.height));
-  EXPECT_EQ(plugfw::gfx::test::PixelsShownButNotDrawn(editor), 0);
+  EXPECT_TRUE(plugfw::gfx::test::ShownAsDrawn(editor));
 }
 
 // A host window the editor does not fill: the view has the host's size, the editor the nearest

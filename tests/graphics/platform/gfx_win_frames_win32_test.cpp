@@ -72,12 +72,33 @@ TEST_F(EditorFrames, APaintLeavesTheControlsInTheWindowsFramebuffer) {
     EXPECT_TRUE(SameColour(probe.colour, FramebufferAt(probe.x, probe.y))) << probe.x << ", " << probe.y;
 }
 
-TEST_F(EditorFrames, TheEditorIsShownAsDrawn) {
-  test::ShownPixels shown;
-  ASSERT_TRUE(shown.Capture(window_));
-  for (const Probe& probe : kProbes)
-    EXPECT_TRUE(SameColour(probe.colour, shown.At(probe.x, probe.y))) << probe.x << ", " << probe.y;
+// Each probe's colour at its place in a picture of the editor at scale; the probes that differ.
+::testing::AssertionResult ProbesAt(float scale, const test::ShownPixels& shown) {
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  bool same = true;
+  for (const Probe& probe : kProbes) {
+    const int x = static_cast<int>(probe.x * scale);
+    const int y = static_cast<int>(probe.y * scale);
+    const ::testing::AssertionResult seen = SameColour(probe.colour, shown.At(x, y));
+    if (seen) continue;
+    if (same) result = ::testing::AssertionFailure();
+    result << (same ? "" : "; ") << "at (" << x << ", " << y << ") " << seen.message();
+    same = false;
+  }
+  return result;
 }
+
+// The editor at scale as the screen shows it, judged once the picture has arrived.
+template <typename Judge>
+::testing::AssertionResult ShownWith(HWND window, float scale, Judge judge) {
+  return test::UntilShown([&] {
+    test::ShownPixels shown;
+    if (!shown.Capture(window)) return ::testing::AssertionFailure() << "nothing could be read";
+    return judge(scale, shown);
+  });
+}
+
+TEST_F(EditorFrames, TheEditorIsShownAsDrawn) { EXPECT_TRUE(ShownWith(window_, 1.f, ProbesAt)); }
 
 TEST_F(EditorFrames, PrintingTheWindowCopiesTheEditor) {
   test::ShownPixels printed;
@@ -100,10 +121,11 @@ TEST_F(EditorFrames, OnlyWhatWasDirtiedIsDrawnAgainAndTheRestStays) {
   EXPECT_EQ(host_.Red()->draws, redDraws) << "far from the blue control";
   EXPECT_TRUE(SameColour(green, FramebufferAt(210, 140)));
   EXPECT_TRUE(SameColour(test::kRed, FramebufferAt(70, 50))) << "the main framebuffer kept it";
-  test::ShownPixels shown;
-  ASSERT_TRUE(shown.Capture(window_));
-  EXPECT_TRUE(SameColour(green, shown.At(210, 140)));
-  EXPECT_TRUE(SameColour(test::kRed, shown.At(70, 50)));
+  EXPECT_TRUE(ShownWith(window_, 1.f, [&green](float, const test::ShownPixels& shown) {
+    ::testing::AssertionResult blue = SameColour(green, shown.At(210, 140));
+    if (!blue) return blue << " where the blue control was";
+    return SameColour(test::kRed, shown.At(70, 50)) << " in the red control";
+  }));
 }
 
 // Pixels no part of the test editor has: its darkest colour is the grey background.
@@ -120,20 +142,22 @@ int NearBlackPixels(const test::ShownPixels& shown) {
 
 // The whole test editor at scale: the window its size, each probe's colour at its scaled place,
 // the editor's own background in its last pixels (nothing cut off) and nothing near-black.
-void ExpectWholeEditorAt(float scale, const test::ShownPixels& shown) {
+::testing::AssertionResult WholeEditorAt(float scale, const test::ShownPixels& shown) {
   const auto pixels = [scale](float units) { return static_cast<int>(units * scale); };
-  ASSERT_EQ(shown.Width(), pixels(test::kEditorWidth));
-  ASSERT_EQ(shown.Height(), pixels(test::kEditorHeight));
-  for (const Probe& probe : kProbes) {
-    EXPECT_TRUE(SameColour(probe.colour, shown.At(pixels(probe.x), pixels(probe.y))))
-        << probe.x << ", " << probe.y;
+  if (shown.Width() != pixels(test::kEditorWidth) || shown.Height() != pixels(test::kEditorHeight)) {
+    return ::testing::AssertionFailure() << "the window is " << shown.Width() << " x " << shown.Height();
   }
+  ::testing::AssertionResult probes = ProbesAt(scale, shown);
+  if (!probes) return probes;
   const int right = shown.Width() - 1;
   const int bottom = shown.Height() - 1;
-  EXPECT_TRUE(SameColour(test::kBackground, shown.At(right, bottom)));
-  EXPECT_TRUE(SameColour(test::kBackground, shown.At(right, 0)));
-  EXPECT_TRUE(SameColour(test::kBackground, shown.At(0, bottom)));
-  EXPECT_EQ(NearBlackPixels(shown), 0);
+  for (const POINT corner : {POINT{right, bottom}, POINT{right, 0}, POINT{0, bottom}}) {
+    ::testing::AssertionResult background = SameColour(test::kBackground, shown.At(corner.x, corner.y));
+    if (!background) return background << " in the corner at (" << corner.x << ", " << corner.y << ")";
+  }
+  const int black = NearBlackPixels(shown);
+  if (black != 0) return ::testing::AssertionFailure() << black << " pixels are near black";
+  return ::testing::AssertionSuccess();
 }
 
 TEST_F(EditorFrames, AResizedEditorShowsAllOfItselfAtEachSize) {
@@ -141,10 +165,7 @@ TEST_F(EditorFrames, AResizedEditorShowsAllOfItselfAtEachSize) {
     SCOPED_TRACE(scale);
     host_.Gfx()->ResizeEditor(test::kEditorWidth, test::kEditorHeight, scale, false);
     ASSERT_TRUE(host_.WaitForTicks(2));
-    test::PumpMessagesFor(100);
-    test::ShownPixels shown;
-    ASSERT_TRUE(shown.Capture(window_));
-    ExpectWholeEditorAt(scale, shown);
+    EXPECT_TRUE(ShownWith(window_, scale, WholeEditorAt));
   }
 }
 
@@ -158,7 +179,7 @@ TEST_F(EditorFrames, TheFirstPaintAfterTheHostResizesShowsTheWholeEditorAtItsNew
     RedrawWindow(host_.Parent(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     test::ShownPixels shown;
     ASSERT_TRUE(shown.CaptureAsPainted(window_));
-    ExpectWholeEditorAt(scale, shown);
+    EXPECT_TRUE(WholeEditorAt(scale, shown)) << "as the paint left it";
     // The frame ticks the resize dirtied come after this paint; the next step starts from them.
     ASSERT_TRUE(host_.WaitForTicks(2));
   }

@@ -10,12 +10,15 @@
 
 #include <GL/gl.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "graphics/colour.h"
+#include "tests/core/message_pump.h"
 #include "tests/graphics/platform/x_screen_win32.h"
 
 namespace plugfw::gfx::test {
@@ -216,33 +219,67 @@ class ShownClientArea {
   std::vector<Colour> pixels_;
 };
 
-// Pixels of window's client area as shown that differ by more than a step of rounding from
-// what it prints of itself: the window's last column and row included, so a band of black or
-// of another window's pixels counts. A frame may still be on its way: a few tries. -1 when
-// nothing could be read.
-inline int32_t PixelsShownButNotDrawn(HWND window, int attempts = 3) {
-  int32_t differing = -1;
-  for (int attempt = 0; attempt < attempts && differing != 0; ++attempt) {
-    if (attempt > 0) Sleep(200);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
+// What goes through the X server (the screen on Wine's road) arrives when the server gets to it,
+// which on a busy machine is a while after the paint. So a picture read from the screen is judged
+// once it has arrived: look() reads and judges it, and is called again, with this thread's
+// messages pumped in between, until it passes or the deadline has passed; then the last look's
+// failure, which says what was seen. A picture that stays wrong fails. Pumping runs frame ticks:
+// a test that judges a state before a tick reads what the paints left (CaptureAsPainted,
+// CapturePrint), which needs no server, once.
+inline constexpr DWORD kShownPictureDeadlineMs = 10000;
+inline constexpr DWORD kBetweenLooksMs = 100;
+
+template <typename Look>
+::testing::AssertionResult UntilShown(Look look, DWORD deadlineMs = kShownPictureDeadlineMs) {
+  const ULONGLONG start = GetTickCount64();
+  for (int looks = 1;; ++looks) {
+    ::testing::AssertionResult judged = look();
+    const ULONGLONG waited = GetTickCount64() - start;
+    if (judged) return judged;
+    if (waited >= deadlineMs) {
+      return ::testing::AssertionFailure()
+             << judged.message() << " (still so after " << looks << " looks over " << waited << " ms)";
     }
-    ShownPixels shown;
-    ShownPixels printed;
-    if (!shown.Capture(window) || !printed.CapturePrint(window)) return -1;
-    differing = 0;
-    for (int32_t y = 0; y < shown.Height(); ++y) {
-      for (int32_t x = 0; x < shown.Width(); ++x) {
-        const Colour a = shown.At(x, y);
-        const Colour b = printed.At(x, y);
-        differing +=
-            std::abs(a.red - b.red) > 2 || std::abs(a.green - b.green) > 2 || std::abs(a.blue - b.blue) > 2;
+    plugfw::test::PumpMessagesFor(kBetweenLooksMs);
+  }
+}
+
+// One look: window's client area as shown against what it prints of itself, pixel by pixel within
+// a step of rounding: the window's last column and row included, so a band of black or of another
+// window's pixels counts.
+inline ::testing::AssertionResult ShownAsPrinted(HWND window) {
+  ShownPixels shown;
+  ShownPixels printed;
+  if (!shown.Capture(window) || !printed.CapturePrint(window))
+    return ::testing::AssertionFailure() << "nothing could be read";
+  int32_t differing = 0;
+  int32_t firstX = -1;
+  int32_t firstY = -1;
+  for (int32_t y = 0; y < shown.Height(); ++y) {
+    for (int32_t x = 0; x < shown.Width(); ++x) {
+      const Colour a = shown.At(x, y);
+      const Colour b = printed.At(x, y);
+      if (std::abs(a.red - b.red) <= 2 && std::abs(a.green - b.green) <= 2 && std::abs(a.blue - b.blue) <= 2)
+        continue;
+      if (differing++ == 0) {
+        firstX = x;
+        firstY = y;
       }
     }
   }
-  return differing;
+  if (differing == 0) return ::testing::AssertionSuccess();
+  const Colour seen = shown.At(firstX, firstY);
+  const Colour drawn = printed.At(firstX, firstY);
+  return ::testing::AssertionFailure() << differing << " of " << shown.Width() * shown.Height()
+                                       << " pixels shown differ from what the window "
+                                       << "drew; the first at (" << firstX << ", " << firstY << "): shown ("
+                                       << seen.red << ", " << seen.green << ", " << seen.blue << "), drawn ("
+                                       << drawn.red << ", " << drawn.green << ", " << drawn.blue << ")";
+}
+
+// window shows what it drew, once the picture has arrived.
+inline ::testing::AssertionResult ShownAsDrawn(HWND window) {
+  return UntilShown([window] { return ShownAsPrinted(window); });
 }
 
 }  // namespace plugfw::gfx::test

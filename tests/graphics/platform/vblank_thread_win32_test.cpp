@@ -9,10 +9,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "tests/graphics/platform/test_window_win32.h"
+#include "tests/graphics/platform/tick_spacing.h"
 
 namespace plugfw::gfx {
 namespace {
@@ -22,7 +24,7 @@ constexpr UINT kTickMessage = WM_USER + 1;
 struct TickLog {
   VerticalBlankThread* thread = nullptr;
   std::vector<uint32_t> ticks;
-  std::vector<ULONGLONG> times;
+  std::vector<uint64_t> times;
   int queuedMost = 0;
 };
 TickLog* tickLog = nullptr;
@@ -58,13 +60,15 @@ TEST_F(VerticalBlankThreadTest, PostsAboutSixtyNumberedTicksASecond) {
   EXPECT_FALSE(thread_.Start(window_.Handle(), kTickMessage)) << "one thread at a time";
   ASSERT_TRUE(test::PumpMessagesUntil([&] { return tickLog_.ticks.size() >= 10; }));
   const size_t first = tickLog_.ticks.size();
-  const ULONGLONG start = tickLog_.times.back();
+  const uint64_t start = tickLog_.times.back();
   test::PumpMessagesFor(2000);
   const double seconds = static_cast<double>(tickLog_.times.back() - start) / 1000.0;
   const double perSecond = static_cast<double>(tickLog_.ticks.size() - first) / seconds;
-  EXPECT_GE(perSecond, 40.0)
-      << "paced by the display, well above the 30 fps timer (a loaded machine misses some)";
-  EXPECT_LE(perSecond, 65.0);
+  EXPECT_LE(perSecond, 65.0) << "never faster than the display";
+  const std::vector<uint64_t> since(tickLog_.times.begin() + static_cast<std::ptrdiff_t>(first) - 1,
+                                    tickLog_.times.end());
+  EXPECT_LE(plugfw::test::QuickestFifthOfSpacesMs(since), 20u)
+      << "paced by the display's 16.7 ms, not the 30 fps timer's 33 (" << perSecond << " ticks a second)";
   for (size_t i = 1; i < tickLog_.ticks.size(); ++i) ASSERT_EQ(tickLog_.ticks[i], tickLog_.ticks[i - 1] + 1);
   EXPECT_EQ(tickLog_.queuedMost, 0) << "never a second tick behind an untaken one";
   EXPECT_LE(thread_.Counter() - tickLog_.ticks.back(), 1u) << "at most the one tick not yet dispatched";

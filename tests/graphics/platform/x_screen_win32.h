@@ -15,31 +15,38 @@ namespace plugfw::gfx::test {
 
 class XScreen {
  public:
+  // How long one capture may take: xwd shares the machine with whatever else runs.
+  static constexpr DWORD kCaptureDeadlineMs = 30000;
+
   // Captures the whole screen; false when xwd could not be run or its file not read.
   bool Capture() {
     const std::string unixPath = "/tmp/halcyra-xwd-" + std::to_string(GetCurrentProcessId()) + ".xwd";
-    const std::wstring windowsPath = L"Z:" + std::wstring(unixPath.begin(), unixPath.end());
+    const std::wstring unixWide(unixPath.begin(), unixPath.end());
+    const std::wstring windowsPath = L"Z:" + unixWide;
     DeleteFileW(windowsPath.c_str());
-    std::wstring command =
-        L"Z:\\usr\\bin\\xwd -root -silent -out " + std::wstring(unixPath.begin(), unixPath.end());
+    // xwd writes its file a piece at a time, slowly on a busy machine: it writes under another
+    // name, renamed once whole, so that the file is read once, when it is all there.
+    std::wstring command = L"Z:\\bin\\sh -c \"/usr/bin/xwd -root -silent -out " + unixWide +
+                           L".part && /bin/mv " + unixWide + L".part " + unixWide + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(L"Z:\\usr\\bin\\xwd", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
       return false;
     }
-    WaitForSingleObject(process.hProcess, 5000);
+    WaitForSingleObject(process.hProcess, kCaptureDeadlineMs);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    // The wait on a Unix program may return early: wait for the whole file instead.
-    const ULONGLONG end = GetTickCount64() + 5000;
-    while (!Read(windowsPath)) {
+    // The wait on a Unix program may return early: wait for the file instead.
+    const ULONGLONG end = GetTickCount64() + kCaptureDeadlineMs;
+    while (GetFileAttributesW(windowsPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
       if (GetTickCount64() >= end) return false;
       Sleep(20);
     }
+    const bool read = Read(windowsPath);
     DeleteFileW(windowsPath.c_str());
-    return true;
+    return read;
   }
 
   int32_t Width() const { return width_; }

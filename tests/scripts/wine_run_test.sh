@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# scripts/wine-run.sh with a stand-in for Wine's loader (HALCYRA_WINE_LOADER) that behaves as Wine
+# does: a start that fails before the program runs (the shared user data's address taken: the
+# message, status 1) is made again and said so, the program's own failure is not; a prefix whose
+# set-up fails says why with Wine's messages and is not marked ready; the set-up's programs do not
+# hold the prefix's lock; a signal to the script reaches the program.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/halcyra-wine-run-test.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+mkdir "$work/bin"
+cat >"$work/bin/wine64" <<'EOF'
+#!/usr/bin/env bash
+# Wine's loader as the script meets it; FAKE_* in the environment say how it behaves.
+state="$FAKE_STATE"
+case "${1:-}" in
+  wineboot)
+    [ -e /proc/self/fd/9 ] && echo held >"$state/lock-inherited"
+    mkdir -p "$WINEPREFIX"
+    echo "wine: created the configuration directory '$WINEPREFIX'"
+    if [ -n "${FAKE_WINEBOOT_FAILS:-}" ]; then
+      echo "0024:err:environ:run_wineboot failed to start wineboot c00000e5" >&2
+      exit 1
+    fi
+    exit 0 ;;
+  reg) exit 0 ;;
+esac
+starts=$(( $(cat "$state/starts" 2>/dev/null || echo 0) + 1 ))
+echo "$starts" >"$state/starts"
+if [ "$starts" -le "${FAKE_FAILED_STARTS:-0}" ]; then
+  echo "0024:err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
+  exit 1
+fi
+echo "program ran: $*"
+if [ -n "${FAKE_RUN_UNTIL_SIGNAL:-}" ]; then
+  trap 'echo terminated >"$state/signal"; exit 143' TERM
+  echo running >"$state/running"
+  while :; do sleep 0.05; done
+fi
+exit "${FAKE_PROGRAM_STATUS:-0}"
+EOF
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/wineserver"
+chmod +x "$work/bin/wine64" "$work/bin/wineserver"
+
+# One run of the script in a fresh prefix and state; what it printed in $out, its status in $status.
+run() {  # case name, then VAR=value settings for the stand-in
+  local name="$1"
+  shift
+  state="$work/$name"
+  mkdir -p "$state"
+  status=0
+  out="$(env "$@" FAKE_STATE="$state" HALCYRA_WINE_LOADER="$work/bin/wine64" \
+    HALCYRA_WINEPREFIX="$state/prefix" bash "$root/scripts/wine-run.sh" program.exe --flag 2>&1)" || status=$?
+}
+starts() { cat "$state/starts" 2>/dev/null || echo 0; }
+
+run once FAKE_FAILED_STARTS=1
+[ "$status" -eq 0 ] || fail "once: status $status: $out"
+[ "$(starts)" -eq 2 ] || fail "once: $(starts) starts"
+grep -q "failed to map the shared user data" <<<"$out" || fail "once: Wine's message is not shown: $out"
+grep -q "wine-run.sh: Wine could not start program.exe, before it ran (attempt 1); starting it again" <<<"$out" ||
+  fail "once: no word of the second start: $out"
+[ "$(grep -c "program ran: program.exe --flag" <<<"$out")" -eq 1 ] || fail "once: the program did not run once: $out"
+
+run always FAKE_FAILED_STARTS=9
+[ "$status" -eq 1 ] || fail "always: status $status"
+[ "$(starts)" -eq 3 ] || fail "always: $(starts) starts, not three"
+
+run own FAKE_PROGRAM_STATUS=1
+[ "$status" -eq 1 ] || fail "own failure: status $status"
+[ "$(starts)" -eq 1 ] || fail "own failure: started $(starts) times"
+if grep -q "starting it again" <<<"$out"; then fail "own failure: started again: $out"; fi
+
+run setup FAKE_WINEBOOT_FAILS=1
+[ "$status" -eq 1 ] || fail "set-up: status $status"
+grep -q "wine-run.sh: making the prefix failed in $state/prefix; Wine said:" <<<"$out" || fail "set-up: no word: $out"
+grep -q "failed to start wineboot c00000e5" <<<"$out" || fail "set-up: Wine's message is not shown: $out"
+[ ! -e "$state/prefix/.halcyra-ready" ] || fail "set-up: the prefix is marked ready"
+[ "$(starts)" -eq 0 ] || fail "set-up: the program started in a prefix that failed"
+[ ! -e "$state/lock-inherited" ] || fail "set-up: the set-up's programs hold the prefix's lock"
+
+# A signal to the script (a test's timeout, a caller's kill) ends the program.
+state="$work/signal"
+mkdir -p "$state"
+FAKE_RUN_UNTIL_SIGNAL=1 FAKE_STATE="$state" HALCYRA_WINE_LOADER="$work/bin/wine64" \
+  HALCYRA_WINEPREFIX="$state/prefix" bash "$root/scripts/wine-run.sh" program.exe >/dev/null 2>&1 &
+script=$!
+for _ in $(seq 100); do [ -e "$state/running" ] && break; sleep 0.05; done
+kill -TERM "$script"
+status=0
+wait "$script" || status=$?
+[ "$status" -eq 143 ] || fail "signal: status $status"
+[ "$(cat "$state/signal" 2>/dev/null)" = terminated ] || fail "signal: the program did not get it"
+
+if [ "$failures" -gt 0 ]; then exit 1; fi
+echo "PASS"
