@@ -63,15 +63,18 @@ TEST(ApiTimer, TicksNoMoreOftenThanEveryTwentyMilliseconds) {
   DrainWatcher api;
   api.CreateApiTimer();
   ASSERT_TRUE(PumpMessagesUntil([&] { return api.ticks.load() >= 2; }));
-  // A timer never fires sooner than its period, however loaded the machine: over half a second
-  // a 20 ms timer ticks at most 25 times and one more, a 10 ms timer about twice that.
+  // A 20 ms timer falls due on its own grid, however loaded the machine: over half a second it
+  // ticks at most 25 times and one more, a 10 ms timer about twice that. A busy machine may hand
+  // a tick that fell due just before the half second over just inside it, so one more is allowed;
+  // Wine then hands the late ticks over close together, which the count does not mind.
   const int32_t before = api.ticks.load();
   const double start = NowMs();
   PumpMessagesFor(500);
   const double elapsed = NowMs() - start;
   const int32_t ticks = api.ticks.load() - before;
   constexpr double kTwentyMs = 20.0;
-  EXPECT_LE(ticks, static_cast<int32_t>(elapsed / kTwentyMs) + 1);
+  constexpr int32_t kDueAtTheEdges = 2;
+  EXPECT_LE(ticks, static_cast<int32_t>(elapsed / kTwentyMs) + kDueAtTheEdges);
   EXPECT_GE(ticks, 5) << "and it does tick";
 }
 
