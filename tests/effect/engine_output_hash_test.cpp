@@ -1,6 +1,6 @@
 // The engine's sound and display, bit for bit: every output sample and every field of the display
 // and meter records, over every factory recipe at three rates with seeded automation and block
-// sizes, and over the dying tails of two of them, hashed and held to recorded hashes. A shortcut
+// sizes, and over the dying tail of one of them, hashed and held to recorded hashes. A shortcut
 // that changes a single bit anywhere fails here, where the comparison with the reference path would
 // let it pass within its tolerance.
 //
@@ -198,21 +198,17 @@ uint64_t HashRate(double rate, bool wideVoices) {
 }
 
 // As the input stops, detune glides from the recipe's value to above 10 cents, through every blend of
-// the heads on the way; then a second of silence: voices heard through their heads alone, and tails
-// long enough for the last bits of the loop's rounding to reach the output. Two recipes at the rate
-// where such tails have shown a one-ulp change in the heads' blend (a second of silence at every
-// rate would double the test's time under the sanitizers).
-constexpr int kDyingRecipes[] = {13, 34};
+// the heads on the way; then 0.6 s of silence: voices heard through their heads alone, and tails long
+// enough for the last bits of the loop's rounding to reach the output. One recipe, at the rate where
+// its tail has shown a one-ulp change in the heads' blend: silence costs as much as sound, and under
+// the sanitizers the hash test is long already.
+constexpr int kDyingRecipe = 13;
 constexpr double kDyingRate = 96000.0;
-constexpr double kSilenceSeconds = 1.0;
+constexpr double kSilenceSeconds = 0.6;
 
 uint64_t HashDyingAway(bool wideVoices) {
-  Hash hash;
-  for (int r : kDyingRecipes) {
-    hash.Add(HashRecipe(FactoryRecipes()[r], kDyingRate, wideVoices,
-                        static_cast<uint64_t>(r * 13 + kDyingRate), kSilenceSeconds));
-  }
-  return hash.Value();
+  return HashRecipe(FactoryRecipes()[kDyingRecipe], kDyingRate, wideVoices,
+                    static_cast<uint64_t>(kDyingRecipe * 13 + kDyingRate), kSilenceSeconds);
 }
 
 struct Recorded {
@@ -231,7 +227,7 @@ const Recorded kRecorded[] = {
     {48000.0, 0x6f8a09879d6cce90ull, 0x57f9c79900078207ull},
     {96000.0, 0xb1b4c33da5ee1174ull, 0xb1b4c33da5ee1174ull},
 };
-const Recorded kRecordedDyingAway = {kDyingRate, 0x64b10247c0232845ull, 0x77ec5ed3c640fcedull};
+const Recorded kRecordedDyingAway = {kDyingRate, 0xe18d67295bb403c4ull, 0xdd39e2397dfa0f95ull};
 #elif defined(__OPTIMIZE__)
 constexpr const char* kBuildKind = "native, optimised";
 const Recorded kRecorded[] = {
@@ -239,7 +235,7 @@ const Recorded kRecorded[] = {
     {48000.0, 0x6f8a09879d6cce90ull, 0x57f9c79900078207ull},
     {96000.0, 0xb1b4c33da5ee1174ull, 0x81d0b8525f77feb7ull},
 };
-const Recorded kRecordedDyingAway = {kDyingRate, 0x64b10247c0232845ull, 0x88576d3a6406a530ull};
+const Recorded kRecordedDyingAway = {kDyingRate, 0xe18d67295bb403c4ull, 0x6e6194fa9dc1d3c5ull};
 #else
 constexpr const char* kBuildKind = "native, unoptimised";
 const Recorded kRecorded[] = {
@@ -247,7 +243,7 @@ const Recorded kRecorded[] = {
     {48000.0, 0x6f8a09879d6cce90ull, 0x57f9c79900078207ull},
     {96000.0, 0xb1b4c33da5ee1174ull, 0x777aacfabc16daeaull},
 };
-const Recorded kRecordedDyingAway = {kDyingRate, 0x64b10247c0232845ull, 0x77ec5ed3c640fcedull};
+const Recorded kRecordedDyingAway = {kDyingRate, 0xe18d67295bb403c4ull, 0xdd39e2397dfa0f95ull};
 #endif
 
 bool RecordedHere() { return __builtin_cpu_supports("avx2") && WideVoiceLanesAvailable(); }

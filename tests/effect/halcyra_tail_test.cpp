@@ -55,7 +55,7 @@ Silence RunIntoSilence(Halcyra& plugin, double rate, long quiet, long limit, uin
   return result;
 }
 
-// Under the sanitizers the engine runs some thirty times slower than optimised: there each recipe
+// Under the sanitizers the engine runs over ten times slower than optimised: there each recipe
 // runs at one of the rates in turn, and the defaults at all of them.
 bool RunsHere(int setting, int rateIndex, int rateCount) {
 #if defined(__OPTIMIZE__)
