@@ -45,8 +45,15 @@ struct Biquad {
 
   StereoVector Run(StereoVector x) {
     const StereoVector y = b0 * x + z1;
-    z1 = FlushTiny(b1 * x - a1 * y + z2);
-    z2 = FlushTiny(b2 * x - a2 * y);
+    const StereoVector next1 = b1 * x - a1 * y + z2;
+    const StereoVector next2 = b2 * x - a2 * y;
+    // A channel's two states go to 0 together. With only one of them gone the section is another
+    // filter, which can ring for ever just above the threshold (a low-pass whose a1 is near -2
+    // then multiplies its remaining state by nearly 2 each sample).
+    const StereoVector tiny = StereoVector::Both(kTinyState);
+    const StereoMask silent = (Abs(next1) < tiny) & (Abs(next2) < tiny);
+    z1 = ZeroWhere(silent, next1);
+    z2 = ZeroWhere(silent, next2);
     return SanitizeSample(y);
   }
   // True when the section passes its input unchanged: unity coefficients with numerator and

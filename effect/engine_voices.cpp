@@ -56,7 +56,9 @@ void VoiceStage::Resync(const ParamSmoother& params, double positionQuarterNotes
   for (int v = 0; v < kVoiceCount; ++v) {
     const double ratio = params.Value(VoiceParamIndex(v, kVoiceRateRatio));
     const double cycles = ratio * std::fmod(positionQuarterNotes / quarterNotes, kResyncCycleWrap);
-    const double goal = Frac(cycles + v * kRampSpacing);
+    // A sum just below 0 has a Frac of exactly 1, which a ramp that stands still would keep: the
+    // ramp's own update, which the still ramps skip, would take it to 0.
+    const double goal = WrapTurn(Frac(cycles + v * kRampSpacing));
     if (glide) {
       state_.cycleOffset[v] += state_.cycles[v] - cycles;
       state_.rampOffset[v] = Frac(state_.rampOffset[v] + state_.ramp[v] - goal + 0.5) - 0.5;

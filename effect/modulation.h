@@ -31,8 +31,12 @@ inline double Floor(double x) {
   return t > x ? t - 1.0 : t;
 }
 
-// x - floor(x): in [0, 1) for negative x too.
+// x - floor(x): in [0, 1) for negative x too, but for one edge: a negative x within 2^-54 of 0 gives
+// exactly 1, because 1 - |x| rounds up.
 inline double Frac(double x) { return x - Floor(x); }
+
+// A Frac kept in [0, 1): its exact 1 is the same turn as 0.
+inline double WrapTurn(double turn) { return turn == 1.0 ? 0.0 : turn; }
 
 // A repeatable value in [-1, 1) for a cycle number and a seed.
 inline double HashUnit(int64_t n, int seed) {

@@ -129,7 +129,8 @@ inline StereoVector Floor(StereoVector x) {
   return Select(Abs(x) < kTwoPow52, Select(x == StereoVector(), x, stepped), x);
 }
 
-// x - floor(x), in [0, 1).
+// x - floor(x), in [0, 1) but for the edge of the scalar Frac (modulation.h): exactly 1 for a negative
+// x within 2^-54 of 0.
 inline StereoVector Frac(StereoVector x) { return x - Floor(x); }
 
 // The mid (L + R) / 2 and the side (L - R) / 2 of a pair, each on both lanes.

@@ -390,7 +390,12 @@ class VoicePairRender {
   // shift by the detune ratio, blended in proportionally below 10 cents.
   HALCYRA_INLINE Quad ApplyDetuneHeads(Quad sample, Quad delay) const {
     if (!headsAudible_) return sample;
-    return headBlend_ * HeadsReading(delay) + (1.0 - headBlend_) * sample;
+    // The heads' reading is taken in a statement of its own, before the blend: where it contracts,
+    // the compiler fuses the product of the blend that comes first into a multiply-add, and a
+    // blend between 0 and 1 rounds differently for each order. (At a blend of 1 both orders give
+    // the heads' reading exactly, which is what lets Render leave the structure's read out.)
+    const Quad heads = HeadsReading(delay);
+    return headBlend_ * heads + (1.0 - headBlend_) * sample;
   }
 
   // The two heads' crossfaded reading around a structure's delay.

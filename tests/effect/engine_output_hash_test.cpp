@@ -1,7 +1,8 @@
 // The engine's sound and display, bit for bit: every output sample and every field of the display
 // and meter records, over every factory recipe at three rates with seeded automation and block
-// sizes, hashed and held to recorded hashes. A shortcut that changes a single bit anywhere fails
-// here, where the comparison with the reference path would let it pass within its tolerance.
+// sizes, and over the dying tail of one of them, hashed and held to recorded hashes. A shortcut
+// that changes a single bit anywhere fails here, where the comparison with the reference path would
+// let it pass within its tolerance.
 //
 // The compiler fuses multiply-adds only when it optimises, and the mingw build optimises with a
 // compiler of its own, so each build kind keeps its own hashes. They were recorded on a processor
@@ -12,6 +13,7 @@
 // may change for reasons of its own without touching what is held here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -129,8 +131,14 @@ void AutomateSome(float* params, Random& random) {
   }
 }
 
-// One recipe at one rate: the hash of everything the engine wrote and displayed.
-uint64_t HashRecipe(const FactoryRecipe& recipe, double rate, bool wideVoices, uint64_t seed) {
+// Detune that every voice without an offset of its own hears through its heads alone.
+constexpr float kDetuneAboveTenCents = 12.0f;
+
+// One recipe at one rate: the hash of everything the engine wrote and displayed, over 0.15 s of
+// automated program material. With `silenceSeconds`, the input then stops for that long and detune
+// goes above 10 cents, while the voices and the loop die away.
+uint64_t HashRecipe(const FactoryRecipe& recipe, double rate, bool wideVoices, uint64_t seed,
+                    double silenceSeconds = 0.0) {
   ChorusEngine engine(MathPath::kFast);
   engine.UseWideVoices(wideVoices);
   engine.SetDisplayReaderPresent(seed % 2 == 0);
@@ -146,16 +154,24 @@ uint64_t HashRecipe(const FactoryRecipe& recipe, double rate, bool wideVoices, u
   const float* sidechain[2] = {side.data(), nullptr};
   float* out[2] = {outL.data(), outR.data()};
   Hash hash;
-  const long total = static_cast<long>(0.15 * rate);
+  const long sounding = static_cast<long>(0.15 * rate);
+  const long total = sounding + static_cast<long>(silenceSeconds * rate);
   for (long frame = 0; frame < total;) {
     const int block = 1 + random.Below(kMaxBlock);
-    for (int n = 0; n < block; ++n) {
-      inL[n] = Source(frame + n, 0, noise);
-      inR[n] = Source(frame + n, 1, noise);
-      side[n] = 0.5f * inR[n];
+    bool withSidechain = false;
+    if (frame < sounding) {
+      for (int n = 0; n < block; ++n) {
+        inL[n] = Source(frame + n, 0, noise);
+        inR[n] = Source(frame + n, 1, noise);
+        side[n] = 0.5f * inR[n];
+      }
+      AutomateSome(params, random);
+      withSidechain = random.Below(4) == 0;
+    } else {
+      std::fill(inL.begin(), inL.end(), 0.0f);
+      std::fill(inR.begin(), inR.end(), 0.0f);
+      params[kParamDetune] = kDetuneAboveTenCents;
     }
-    AutomateSome(params, random);
-    const bool withSidechain = random.Below(4) == 0;
     engine.SetParameters(params);
     engine.SetTransport(120.0, frame / rate * 2.0, true, true, true);
     engine.Process(in, out, block, false, withSidechain ? sidechain : nullptr, withSidechain);
@@ -181,12 +197,29 @@ uint64_t HashRate(double rate, bool wideVoices) {
   return hash.Value();
 }
 
+// As the input stops, detune glides from the recipe's value to above 10 cents, through every blend of
+// the heads on the way; then 0.6 s of silence: voices heard through their heads alone, and tails long
+// enough for the last bits of the loop's rounding to reach the output. One recipe, at the rate where
+// its tail has shown a one-ulp change in the heads' blend: silence costs as much as sound, and under
+// the sanitizers the hash test is long already.
+constexpr int kDyingRecipe = 13;
+constexpr double kDyingRate = 96000.0;
+constexpr double kSilenceSeconds = 0.6;
+
+uint64_t HashDyingAway(bool wideVoices) {
+  return HashRecipe(FactoryRecipes()[kDyingRecipe], kDyingRate, wideVoices,
+                    static_cast<uint64_t>(kDyingRecipe * 13 + kDyingRate), kSilenceSeconds);
+}
+
 struct Recorded {
   double rate;
   uint64_t baseline;  // SSE2 voices
   uint64_t wide;      // AVX2 voices
 };
 
+// In the mingw build the AVX2 voices' one-ulp differences from the SSE2 ones (a fused multiply-add
+// rounds once) reach no float the engine writes at 96 kHz, in any of the 40 recipes here: the two
+// hashes of that row are equal, each recorded from its own voices.
 #if defined(_WIN32)
 constexpr const char* kBuildKind = "mingw, optimised";
 const Recorded kRecorded[] = {
@@ -194,6 +227,7 @@ const Recorded kRecorded[] = {
     {48000.0, 0x6f8a09879d6cce90ull, 0x57f9c79900078207ull},
     {96000.0, 0xb1b4c33da5ee1174ull, 0xb1b4c33da5ee1174ull},
 };
+const Recorded kRecordedDyingAway = {kDyingRate, 0xe18d67295bb403c4ull, 0xdd39e2397dfa0f95ull};
 #elif defined(__OPTIMIZE__)
 constexpr const char* kBuildKind = "native, optimised";
 const Recorded kRecorded[] = {
@@ -201,6 +235,7 @@ const Recorded kRecorded[] = {
     {48000.0, 0x6f8a09879d6cce90ull, 0x57f9c79900078207ull},
     {96000.0, 0xb1b4c33da5ee1174ull, 0x81d0b8525f77feb7ull},
 };
+const Recorded kRecordedDyingAway = {kDyingRate, 0xe18d67295bb403c4ull, 0x6e6194fa9dc1d3c5ull};
 #else
 constexpr const char* kBuildKind = "native, unoptimised";
 const Recorded kRecorded[] = {
@@ -208,18 +243,28 @@ const Recorded kRecorded[] = {
     {48000.0, 0x6f8a09879d6cce90ull, 0x57f9c79900078207ull},
     {96000.0, 0xb1b4c33da5ee1174ull, 0x777aacfabc16daeaull},
 };
+const Recorded kRecordedDyingAway = {kDyingRate, 0xe18d67295bb403c4ull, 0xdd39e2397dfa0f95ull};
 #endif
 
+bool RecordedHere() { return __builtin_cpu_supports("avx2") && WideVoiceLanesAvailable(); }
+
+void ExpectRecorded(const Recorded& r, uint64_t baseline, uint64_t wide, const char* what) {
+  EXPECT_EQ(baseline, r.baseline) << kBuildKind << ", SSE2 voices, " << what << " at " << r.rate << " Hz: 0x"
+                                  << std::hex << baseline;
+  EXPECT_EQ(wide, r.wide) << kBuildKind << ", AVX2 voices, " << what << " at " << r.rate << " Hz: 0x"
+                          << std::hex << wide;
+}
+
 TEST(EngineOutputHash, EverySampleAndDisplayFieldAsRecorded) {
-  if (!__builtin_cpu_supports("avx2") || !WideVoiceLanesAvailable())
-    GTEST_SKIP() << "the hashes were recorded on a processor with AVX2 and FMA";
-  for (const Recorded& r : kRecorded) {
-    const uint64_t baseline = HashRate(r.rate, false);
-    const uint64_t wide = HashRate(r.rate, true);
-    EXPECT_EQ(baseline, r.baseline) << kBuildKind << ", SSE2 voices at " << r.rate << " Hz: 0x" << std::hex
-                                    << baseline;
-    EXPECT_EQ(wide, r.wide) << kBuildKind << ", AVX2 voices at " << r.rate << " Hz: 0x" << std::hex << wide;
-  }
+  if (!RecordedHere()) GTEST_SKIP() << "the hashes were recorded on a processor with AVX2 and FMA";
+  for (const Recorded& r : kRecorded)
+    ExpectRecorded(r, HashRate(r.rate, false), HashRate(r.rate, true), "every recipe");
+}
+
+TEST(EngineOutputHash, DetuneAboveTenCentsDyingAwayInSilenceAsRecorded) {
+  if (!RecordedHere()) GTEST_SKIP() << "the hashes were recorded on a processor with AVX2 and FMA";
+  ExpectRecorded(kRecordedDyingAway, HashDyingAway(false), HashDyingAway(true),
+                 "detune above 10 cents, then silence");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -110,6 +111,66 @@ TEST(EngineShortcuts, DetuneAtAndJustBelowTenCents) {
         EXPECT_LE(WorstAgainstReference(params, params, wide), 1e-6)
             << "structure " << structure << ", detune " << c.global << " + " << c.secondVoiceOffset
             << (wide ? ", AVX2" : ", SSE2");
+      }
+    }
+  }
+}
+
+// Every output sample and the display's scope and voice fields of a Micro Pitch engine whose host
+// plays from `start` quarter notes, and from `loopStart` again after 4096 frames (the host loops
+// back): the voices lock to the position at the start and glide onto it after the loop.
+std::vector<float> MicroPitchLockedTo(double start, double loopStart, float detune) {
+  constexpr double kRate = 48000.0, kTempo = 120.0;
+  constexpr int kBlock = 256, kFrames = 16384, kLoopAt = 4096;
+  float params[kParamCount];
+  FillParamDefaults(params);
+  params[kParamModel] = static_cast<float>(Structure::kMicroPitch);
+  params[kParamVoices] = 4;
+  params[kParamMix] = 100;
+  params[kParamDetune] = detune;
+  params[kParamPhase] = 37;  // a phase that adds bits below the last of 1.0
+  ChorusEngine engine;
+  engine.SetParameters(params);
+  engine.Reset(kRate);
+  std::vector<float> in(kBlock), left(kBlock), right(kBlock), seen;
+  for (int first = 0; first < kFrames; first += kBlock) {
+    for (int n = 0; n < kBlock; ++n) in[n] = static_cast<float>(0.3 * std::sin(0.031 * (first + n)));
+    const double position = first < kLoopAt ? start + first * kTempo / (60.0 * kRate)
+                                            : loopStart + (first - kLoopAt) * kTempo / (60.0 * kRate);
+    engine.SetTransport(kTempo, position, true, true, true);
+    const float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    engine.Process(inputs, outputs, kBlock, false, nullptr, false);
+    seen.insert(seen.end(), left.begin(), left.end());
+    seen.insert(seen.end(), right.begin(), right.end());
+    const DisplaySnapshot display = engine.ReadDisplay();
+    for (const auto& field : {display.scopeMid, display.scopeSide})
+      seen.insert(seen.end(), field, field + kSnapshotScopePoints);
+    for (const auto& field : {display.voiceDelayMs, display.voiceMotion})
+      seen.insert(seen.end(), field, field + kSnapshotVoices);
+  }
+  return seen;
+}
+
+// A host position a hair before the start of the song is the start: the voices' pitch ramps lock to
+// it as to 0, bit for bit, whether they stand still (no detune, where the engine skips their
+// updates) or move. A sum just below 0 once gave a ramp of exactly 1, which a still ramp kept.
+TEST(EngineShortcuts, AHairBeforeTheStartLocksTheVoicesAsTheStartDoes) {
+  const double hairs[] = {-1e-18, -1e-20, -5e-324};
+  for (float detune : {0.0f, -7.0f}) {
+    const std::vector<float> atStart = MicroPitchLockedTo(0.0, 0.0, detune);
+    for (double hair : hairs) {
+      for (bool looped : {false, true}) {
+        const std::vector<float> before =
+            looped ? MicroPitchLockedTo(0.0, hair, detune) : MicroPitchLockedTo(hair, 0.0, detune);
+        ASSERT_EQ(before.size(), atStart.size());
+        const auto differ =
+            std::mismatch(before.begin(), before.end(), atStart.begin(),
+                          [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; });
+        EXPECT_TRUE(differ.first == before.end())
+            << "detune " << detune << ", " << (looped ? "looped back to " : "started at ") << hair
+            << ": value " << (differ.first - before.begin()) << " is " << *differ.first << ", at the start "
+            << *differ.second;
       }
     }
   }
