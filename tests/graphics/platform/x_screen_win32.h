@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,11 +19,9 @@ class XScreen {
  public:
   // Captures the whole screen; false when xwd could not be run or its file not read.
   bool Capture() {
-    const std::string unixPath = "/tmp/halcyra-xwd-" + std::to_string(GetCurrentProcessId()) + ".xwd";
-    const std::wstring windowsPath = L"Z:" + std::wstring(unixPath.begin(), unixPath.end());
-    DeleteFileW(windowsPath.c_str());
-    std::wstring command =
-        L"Z:\\usr\\bin\\xwd -root -silent -out " + std::wstring(unixPath.begin(), unixPath.end());
+    const std::wstring unixPath = CaptureFilePath();
+    const std::wstring windowsPath = L"Z:" + unixPath;
+    std::wstring command = L"Z:\\usr\\bin\\xwd -root -silent -out \"" + unixPath + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
@@ -34,12 +34,10 @@ class XScreen {
     CloseHandle(process.hProcess);
     // The wait on a Unix program may return early: wait for the whole file instead.
     const ULONGLONG end = GetTickCount64() + 5000;
-    while (!Read(windowsPath)) {
-      if (GetTickCount64() >= end) return false;
-      Sleep(20);
-    }
+    bool read = false;
+    while (!(read = Read(windowsPath)) && GetTickCount64() < end) Sleep(20);
     DeleteFileW(windowsPath.c_str());
-    return true;
+    return read;
   }
 
   int32_t Width() const { return width_; }
@@ -53,6 +51,18 @@ class XScreen {
   }
 
  private:
+  // A file of this capture's own in the temporary folder: test programs in other Wine prefixes
+  // have the same process ids, and a file another user's run left there cannot be replaced.
+  static std::wstring CaptureFilePath() {
+    wchar_t folder[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"TMPDIR", folder, MAX_PATH);
+    std::wstring path = length > 0 && length < MAX_PATH ? folder : L"/tmp";
+    std::random_device random;
+    wchar_t name[64];
+    swprintf(name, 64, L"/halcyra-xwd-%lu-%08x%08x.xwd", GetCurrentProcessId(), random(), random());
+    return path + name;
+  }
+
   static uint32_t BigEndian(const uint8_t* bytes) {
     return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
   }
