@@ -29,7 +29,8 @@ TALLY_SUITE = """
   <testsuite name="Tally" tests="3" failures="0" disabled="1" skipped="1" errors="0" time="0">
     <testcase name="Passes" status="run" result="completed" time="0" classname="Tally" />
     <testcase name="Skips" status="run" result="skipped" time="0" classname="Tally">
-      <skipped message="not here"><![CDATA[not here]]></skipped>
+      <skipped message="tests/tally_test.cpp:12&#x0A;not here"><![CDATA[tests/tally_test.cpp:12
+not here]]></skipped>
     </testcase>
     <testcase name="DISABLED_Waits" status="notrun" result="suppressed" time="0" classname="Tally" />
   </testsuite>"""
@@ -82,6 +83,8 @@ class SummaryTest(unittest.TestCase):
         junit = self.preset("native", [ctest_entry("tally_test")], {"tally_test": PASS_SKIP_DISABLED_REPORT})
         status, lines = self.summarize(junit)
         self.assertEqual(lines[-1], "1 passed, 0 failed, 2 skipped")
+        self.assertIn("SKIPPED: tally_test: Tally.Skips: not here", lines[:-1])
+        self.assertIn("SKIPPED: tally_test: Tally.DISABLED_Waits: disabled", lines[:-1])
         self.assertEqual(status, 0)
 
     def test_presets_add_up_with_failures_and_programs_without_reports(self):
