@@ -26,7 +26,19 @@ if [ "${1:-}" = "--instructions" ]; then
   packages+=(valgrind)
 fi
 
-sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+# Root is needed only to install packages and to add the deb-src entries: a machine that has
+# them lets a normal user fetch the source packages.
+sudo_if_needed() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    echo "deps: this step needs root and there is no sudo: $*" >&2
+    echo "deps: run scripts/deps.sh once as root, then again as this user" >&2
+    return 1
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -88,7 +100,14 @@ if need_source rtaudio || need_source rtmidi || need_source sdl2-image; then
     derive_deb_src | sudo_if_needed tee "$src_list" >/dev/null
     apt_updated=0
   fi
-  apt_update_once
+  # Where the indexes of an earlier update already know the source packages, no root is needed.
+  sources_known() {
+    local pkg
+    for pkg in rtaudio rtmidi libsdl2-image; do
+      apt-cache showsrc "$pkg" 2>/dev/null | grep -qx "Package: $pkg" || return 1
+    done
+  }
+  sources_known || apt_update_once
   fetch_source() {  # name of the source package, folder name under build/_deps
     local pkg="$1" dir="$2" tmp
     [ -d "$deps/$dir" ] && return

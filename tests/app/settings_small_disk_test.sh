@@ -7,9 +7,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 test_exe="$1"
 disk="$(mktemp -d "${TMPDIR:-/tmp}/halcyra-small-disk.XXXXXX")"
-if ! mount -t tmpfs -o size=12k,mode=0777 tmpfs "$disk" 2>/dev/null; then
+if ! refused="$(mount -t tmpfs -o size=12k,mode=0777 tmpfs "$disk" 2>&1)"; then
   rmdir "$disk"
-  echo "SKIP: no small file system can be mounted here"
+  echo "SKIP: mounting a 12 KiB file system needs privileges this run does not have (${refused%%$'\n'*})"
   exit 77
 fi
 cleanup() {

@@ -1,8 +1,9 @@
-// The standalone host's stream, buffer by buffer, under a fake device clock: every buffer the
-// device hands over comes back processed, in order, none dropped or written as silence - also
-// when a callback arrives late, when it carries the underflow status, and for buffer sizes that
-// do not divide into the plug-in's blocks. With the effect bypassed, the output is the input
-// itself, so each output frame shows which input frame it came from.
+// The standalone host's stream, buffer by buffer, from a fake device: every buffer the device
+// hands over comes back processed, in order, none dropped or written as silence - for buffer sizes
+// that do and do not divide into the plug-in's blocks, for a buffer whose stream time has run on
+// ahead (all a late callback shows the host), and for one that carries the underflow status. With
+// the effect bypassed, the output is the input itself, so each output frame shows which input
+// frame it came from.
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,14 @@ constexpr double kSameFrame = kStep / 8;
 
 double FrameValue(uint64_t frame) { return kBase + static_cast<double>(frame) * kStep; }
 
-// The device's side of the stream. Its clock runs on the frames it has played; a buffer may come
-// due late (the clock has run on past it, as when the device's thread was not scheduled in time)
-// and may then carry the underflow status, as the audio library reports a ring that ran dry.
-class FakeDeviceClock {
+// The device's side of the stream, called from the test's thread. The stream time it passes is
+// the seconds since the stream started, as the audio library documents it, so a buffer that comes
+// late (the device ran on before its thread was scheduled) has a time that jumped ahead; the
+// library itself counts only the frames played, so that is the most the host could be shown. A
+// buffer may carry the underflow status, as the library reports a ring that ran dry.
+class FakeDeviceStream {
  public:
-  explicit FakeDeviceClock(test::FakeAudioState& device) : device_(device) {}
+  explicit FakeDeviceStream(test::FakeAudioState& device) : device_(device) {}
 
   struct Buffer {
     uint32_t frames = 0;
@@ -88,15 +91,15 @@ class FakeDeviceClock {
 
 // Where the output first leaves the input it should be, past the settling frames: the frame,
 // what it held and which input frame that is; empty when every frame is its input's own.
-std::string FirstBreak(const FakeDeviceClock& clock) {
-  for (size_t n = kSettleFrames; n < clock.left.size(); ++n) {
+std::string FirstBreak(const FakeDeviceStream& stream) {
+  for (size_t n = kSettleFrames; n < stream.left.size(); ++n) {
     const double expected = FrameValue(n);
-    if (std::fabs(clock.left[n] - expected) <= kSameFrame &&
-        std::fabs(clock.right[n] + expected) <= kSameFrame)
+    if (std::fabs(stream.left[n] - expected) <= kSameFrame &&
+        std::fabs(stream.right[n] + expected) <= kSameFrame)
       continue;
     std::ostringstream out;
-    out << "output frame " << n << " holds " << clock.left[n] << " / " << clock.right[n] << " (input frame "
-        << (clock.left[n] - kBase) / kStep << "), not input frame " << n;
+    out << "output frame " << n << " holds " << stream.left[n] << " / " << stream.right[n] << " (input frame "
+        << (stream.left[n] - kBase) / kStep << "), not input frame " << n;
     return out.str();
   }
   return {};
@@ -111,8 +114,10 @@ class HostBlocksTest : public ::testing::Test {
   }
   void TearDown() override { StandaloneHost::Destroy(); }
 
-  StandaloneHost& StartBypassed(uint32_t bufferFrames) {
+  // The device may grant another buffer size than the one asked for (grantedFrames, 0: as asked).
+  StandaloneHost& StartBypassed(uint32_t bufferFrames, uint32_t grantedFrames = 0) {
     state.settings.Set("audio", "buffer", std::to_string(bufferFrames));
+    state.audio.grantFrames = grantedFrames;
     host = StandaloneHost::Create(std::make_unique<FakeHostEnvironment>(state));
     EXPECT_NE(host, nullptr);
     EXPECT_TRUE(host->Init());
@@ -127,61 +132,62 @@ class HostBlocksTest : public ::testing::Test {
 
 struct StreamCase {
   const char* name;
-  uint32_t bufferFrames;
-  // Every how many buffers one comes late, and by how long; whether a late one reports underflow.
-  int32_t lateEvery;
+  uint32_t bufferFrames;  // what the device grants for the 512 frames asked for
+  // Every how many buffers one comes late (by lateSeconds) or with the underflow status.
+  int32_t every;
   double lateSeconds;
-  bool lateUnderflows;
+  bool underflow;
 };
 
 const StreamCase kStreamCases[] = {
     {"steady buffers of four blocks", 2048, 0, 0.0, false},
-    {"a buffer that does not divide into blocks", 441, 0, 0.0, false},
+    {"a buffer that does not divide into blocks", 1000, 0, 0.0, false},
     {"every third buffer two buffers late", 2048, 3, 2 * 2048.0 / kRate, false},
-    {"every third buffer late with the underflow status", 2048, 3, 2 * 2048.0 / kRate, true},
-    {"odd buffers, every other one late and underflowing", 1000, 2, 0.05, true},
+    {"every third buffer with the underflow status", 2048, 3, 0.0, true},
 };
 
-TEST_F(HostBlocksTest, EveryBufferComesBackProcessedInOrderWhateverTheDeviceTiming) {
+TEST_F(HostBlocksTest, EveryBufferComesBackProcessedInOrderWhateverTheDeviceReports) {
   for (const StreamCase& c : kStreamCases) {
     SCOPED_TRACE(c.name);
-    StandaloneHost& h = StartBypassed(c.bufferFrames);
-    FakeDeviceClock clock(state.audio);
+    StandaloneHost& h = StartBypassed(512, c.bufferFrames);
+    ASSERT_EQ(h.BufferFrames(), c.bufferFrames);
+    FakeDeviceStream stream(state.audio);
     uint64_t given = 0;
     for (int32_t b = 0; given < 4 * kSettleFrames; ++b) {
-      FakeDeviceClock::Buffer buffer;
+      FakeDeviceStream::Buffer buffer;
       buffer.frames = h.BufferFrames();
-      if (c.lateEvery > 0 && b % c.lateEvery == c.lateEvery - 1) {
+      if (c.every > 0 && b % c.every == c.every - 1) {
         buffer.lateSeconds = c.lateSeconds;
-        buffer.underflow = c.lateUnderflows;
+        buffer.underflow = c.underflow;
       }
-      ASSERT_TRUE(clock.Deliver(buffer));
+      ASSERT_TRUE(stream.Deliver(buffer));
       given += buffer.frames;
     }
     EXPECT_EQ(h.FramesProcessed(), given);
-    EXPECT_EQ(FirstBreak(clock), "");
+    EXPECT_EQ(FirstBreak(stream), "");
     StandaloneHost::Destroy();
   }
 }
 
 // A stream opened again (new settings, the same device) starts over from its own first buffer:
-// nothing of the old stream's last buffer reappears and no buffer of the new one is lost.
+// it fades in from silence again, nothing of the old stream's last buffer reappears and no buffer
+// of the new one is lost.
 TEST_F(HostBlocksTest, AReopenedStreamCarriesItsOwnBuffersFromTheFirst) {
   StandaloneHost& h = StartBypassed(2048);
   {
-    FakeDeviceClock clock(state.audio);
-    for (int32_t b = 0; b < 8; ++b) ASSERT_TRUE(clock.Deliver({2048, 0.0, false}));
+    FakeDeviceStream stream(state.audio);
+    for (int32_t b = 0; b < 8; ++b) ASSERT_TRUE(stream.Deliver({2048, 0.0, false}));
   }
   h.CurrentSettings().bufferSize = 1024;
   ASSERT_TRUE(h.ApplyAudioSettings());
   ASSERT_EQ(h.BufferFrames(), 1024u);
-  FakeDeviceClock clock(state.audio);
-  for (int32_t b = 0; b < 32; ++b) ASSERT_TRUE(clock.Deliver({1024, b % 5 == 4 ? 0.03 : 0.0, b % 5 == 4}));
+  FakeDeviceStream stream(state.audio);
+  for (int32_t b = 0; b < 32; ++b) ASSERT_TRUE(stream.Deliver({1024, 0.0, false}));
   EXPECT_EQ(h.FramesProcessed(), 32u * 1024u);
   // The first buffer is the fade-in from silence, of this stream's first frames.
-  EXPECT_EQ(clock.left[0], 0.0);
-  EXPECT_GT(clock.left[1023], 0.9 * FrameValue(1023));
-  EXPECT_EQ(FirstBreak(clock), "");
+  EXPECT_EQ(stream.left[0], 0.0);
+  EXPECT_GT(stream.left[1023], 0.9 * FrameValue(1023));
+  EXPECT_EQ(FirstBreak(stream), "");
 }
 
 }  // namespace

@@ -3,19 +3,34 @@
 leaves them: a junit file per preset and GoogleTest's reports beside it, as GoogleTest 1.12
 writes them (skipped counts only on each <testsuite>, disabled cases counted in "tests")."""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
 SCRIPT = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "summarize_tests.py")
+CMAKE = os.environ.get("HALCYRA_CMAKE") or shutil.which("cmake")
+CTEST = os.environ.get("HALCYRA_CTEST") or shutil.which("ctest")
+
+# A project whose entries pass, skip themselves as a test that cannot mount a disk does, and
+# name a program that is not there (which ctest also marks "notrun", with a <skipped> element).
+CTEST_PROJECT = """cmake_minimum_required(VERSION 3.16)
+project(tally NONE)
+enable_testing()
+add_test(NAME passes COMMAND "{python}" -c "pass")
+add_test(NAME skips_itself COMMAND "{python}" -c "print('SKIP: mounting needs privileges'); exit(77)")
+set_tests_properties(skips_itself PROPERTIES SKIP_RETURN_CODE 77)
+add_test(NAME missing_program COMMAND /nonexistent/halcyra_test)
+"""
 
 # One pass, one GTEST_SKIP, one disabled case.
 TALLY_SUITE = """
   <testsuite name="Tally" tests="3" failures="0" disabled="1" skipped="1" errors="0" time="0">
     <testcase name="Passes" status="run" result="completed" time="0" classname="Tally" />
     <testcase name="Skips" status="run" result="skipped" time="0" classname="Tally">
-      <skipped message="not here"><![CDATA[not here]]></skipped>
+      <skipped message="tests/tally_test.cpp:12&#x0A;not here"><![CDATA[tests/tally_test.cpp:12
+not here]]></skipped>
     </testcase>
     <testcase name="DISABLED_Waits" status="notrun" result="suppressed" time="0" classname="Tally" />
   </testsuite>"""
@@ -68,6 +83,8 @@ class SummaryTest(unittest.TestCase):
         junit = self.preset("native", [ctest_entry("tally_test")], {"tally_test": PASS_SKIP_DISABLED_REPORT})
         status, lines = self.summarize(junit)
         self.assertEqual(lines[-1], "1 passed, 0 failed, 2 skipped")
+        self.assertIn("SKIPPED: tally_test: Tally.Skips: not here", lines[:-1])
+        self.assertIn("SKIPPED: tally_test: Tally.DISABLED_Waits: disabled", lines[:-1])
         self.assertEqual(status, 0)
 
     def test_presets_add_up_with_failures_and_programs_without_reports(self):
@@ -79,6 +96,30 @@ class SummaryTest(unittest.TestCase):
         # tally_test: 1 pass, 1 failure, 2 skipped; format_check: a pass without a report;
         # crashed_test: one failure; leaky_test: its cases, and the failed process.
         self.assertEqual(lines[-1], "3 passed, 3 failed, 4 skipped")
+        self.assertEqual(status, 1)
+
+    def ctest_junit(self, *ctest_args):
+        """The junit file that ctest itself writes for CTEST_PROJECT, run with the arguments given."""
+        source = os.path.join(self.dir.name, "project")
+        build = os.path.join(self.dir.name, "build")
+        os.makedirs(source, exist_ok=True)
+        with open(os.path.join(source, "CMakeLists.txt"), "w") as out:
+            out.write(CTEST_PROJECT.format(python=sys.executable))
+        subprocess.run([CMAKE, "-S", source, "-B", build], check=True, capture_output=True)
+        junit = os.path.join(build, "ctest-junit.xml")
+        subprocess.run([CTEST, "--test-dir", build, "--output-junit", junit, *ctest_args], capture_output=True)
+        return junit
+
+    def test_an_entry_that_skips_itself_counts_as_skipped_and_says_why(self):
+        status, lines = self.summarize(self.ctest_junit("-E", "missing_program"))
+        self.assertEqual(lines[-1], "1 passed, 0 failed, 1 skipped")
+        self.assertIn("SKIPPED: skips_itself: mounting needs privileges", lines[:-1])
+        self.assertEqual(status, 0)
+
+    def test_an_entry_ctest_could_not_run_still_fails(self):
+        status, lines = self.summarize(self.ctest_junit())
+        self.assertEqual(lines[-1], "1 passed, 1 failed, 1 skipped")
+        self.assertIn("FAILED: missing_program: not run: Unable to find executable", lines[:-1])
         self.assertEqual(status, 1)
 
     def test_nothing_run_where_something_was_asked_for_fails(self):

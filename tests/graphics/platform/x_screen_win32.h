@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,14 +22,13 @@ class XScreen {
 
   // Captures the whole screen; false when xwd could not be run or its file not read.
   bool Capture() {
-    const std::string unixPath = "/tmp/halcyra-xwd-" + std::to_string(GetCurrentProcessId()) + ".xwd";
-    const std::wstring unixWide(unixPath.begin(), unixPath.end());
-    const std::wstring windowsPath = L"Z:" + unixWide;
-    DeleteFileW(windowsPath.c_str());
+    const std::wstring unixPath = CaptureFilePath();
+    const std::wstring windowsPath = L"Z:" + unixPath;
+    const std::wstring partPath = unixPath + L".part";
     // xwd writes its file a piece at a time, slowly on a busy machine: it writes under another
     // name, renamed once whole, so that the file is read once, when it is all there.
-    std::wstring command = L"Z:\\bin\\sh -c \"/usr/bin/xwd -root -silent -out " + unixWide +
-                           L".part && /bin/mv " + unixWide + L".part " + unixWide + L"\"";
+    std::wstring command = L"Z:\\bin\\sh -c \"/usr/bin/xwd -root -silent -out '" + partPath +
+                           L"' && /bin/mv '" + partPath + L"' '" + unixPath + L"'\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
@@ -40,11 +41,12 @@ class XScreen {
     CloseHandle(process.hProcess);
     // The wait on a Unix program may return early: wait for the file instead.
     const ULONGLONG end = GetTickCount64() + kCaptureDeadlineMs;
-    while (GetFileAttributesW(windowsPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      if (GetTickCount64() >= end) return false;
+    while (GetFileAttributesW(windowsPath.c_str()) == INVALID_FILE_ATTRIBUTES &&
+           GetTickCount64() < end) {
       Sleep(20);
     }
     const bool read = Read(windowsPath);
+    DeleteFileW((L"Z:" + partPath).c_str());
     DeleteFileW(windowsPath.c_str());
     return read;
   }
@@ -60,6 +62,18 @@ class XScreen {
   }
 
  private:
+  // A file of this capture's own in the temporary folder: test programs in other Wine prefixes
+  // have the same process ids, and a file another user's run left there cannot be replaced.
+  static std::wstring CaptureFilePath() {
+    wchar_t folder[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"TMPDIR", folder, MAX_PATH);
+    std::wstring path = length > 0 && length < MAX_PATH ? folder : L"/tmp";
+    std::random_device random;
+    wchar_t name[64];
+    swprintf(name, 64, L"/halcyra-xwd-%lu-%08x%08x.xwd", GetCurrentProcessId(), random(), random());
+    return path + name;
+  }
+
   static uint32_t BigEndian(const uint8_t* bytes) {
     return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
   }
