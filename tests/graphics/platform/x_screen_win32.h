@@ -41,8 +41,7 @@ class XScreen {
     CloseHandle(process.hProcess);
     // The wait on a Unix program may return early: wait for the file instead.
     const ULONGLONG end = GetTickCount64() + kCaptureDeadlineMs;
-    while (GetFileAttributesW(windowsPath.c_str()) == INVALID_FILE_ATTRIBUTES &&
-           GetTickCount64() < end) {
+    while (GetFileAttributesW(windowsPath.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount64() < end) {
       Sleep(20);
     }
     const bool read = Read(windowsPath);
