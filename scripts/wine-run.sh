@@ -53,6 +53,36 @@ if [ ! -f "$WINEPREFIX/.halcyra-win10" ]; then
   ) 9>"$WINEPREFIX.lock"
 fi
 
+# Wine's server kills a program's Unix process that is still there half a second after its last
+# Windows thread ended. On a busy machine the Unix side's teardown can outlast that, and the run
+# would end "killed" whatever the program returned. A small library preloaded into Wine writes the
+# status Wine exits with; a run killed after that keeps the program's own status.
+exit_report_library="$root/build/wine-exit-report.so"
+build_exit_report_library() {
+  local source="$root/scripts/wine-exit-report.c" built
+  [ "$exit_report_library" -nt "$source" ] && return 0
+  mkdir -p "$(dirname "$exit_report_library")"
+  (
+    flock 9
+    [ "$exit_report_library" -nt "$source" ] && exit 0
+    built="$(mktemp "$exit_report_library.XXXXXX")"
+    if cc -shared -fPIC -O2 -o "$built" "$source" -ldl 2>/dev/null; then
+      chmod 755 "$built" && mv -f "$built" "$exit_report_library"
+    else
+      rm -f "$built"
+      exit 1
+    fi
+  ) 9>"$exit_report_library.lock"
+}
+exit_report=""
+if build_exit_report_library; then
+  exit_report="$(mktemp "${TMPDIR:-/tmp}/wine-exit.XXXXXX" 2>/dev/null)" || exit_report=""
+fi
+status_wine_exited_with() {  # the program's pid; prints the status it reported, if it did
+  [ -n "$exit_report" ] || return 1
+  awk -v pid="$1" '$1 == pid && $2 ~ /^[0-9]+$/ { print $2; found = 1; exit } END { exit !found }' "$exit_report"
+}
+
 # Now and then Wine's start fails before the program runs: Wine finds the address of its shared
 # user data taken, says so in an error message and ends with status 1, within a few hundredths of
 # a second. Such a start is made again, twice at most; however else a start ends is the program's
@@ -61,7 +91,7 @@ fi
 errors="$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX" 2>/dev/null)" || errors=/dev/null  # a full disk: no second start
 child=""
 signalled=""
-trap '[ "$errors" = /dev/null ] || rm -f "$errors"' EXIT
+trap '[ "$errors" = /dev/null ] || rm -f "$errors"; [ -z "$exit_report" ] || rm -f "$exit_report"' EXIT
 for signal in TERM INT HUP; do
   trap 'signalled=1; [ -z "$child" ] || kill -'"$signal"' "$child" 2>/dev/null || true' "$signal"
 done
@@ -77,13 +107,23 @@ failed_before_the_program_ran() {  # after a start that ended with status 1
 
 for attempt in 1 2 3; do
   [ "$errors" = /dev/null ] || : >"$errors"
-  "$wine" "$@" <&0 2> >(tee -a "$errors" >&2) &
+  if [ -n "$exit_report" ]; then
+    : >"$exit_report"
+    HALCYRA_WINE_EXIT_REPORT="$exit_report" LD_PRELOAD="$exit_report_library${LD_PRELOAD:+:$LD_PRELOAD}" \
+      "$wine" "$@" <&0 2> >(tee -a "$errors" >&2) &
+  else
+    "$wine" "$@" <&0 2> >(tee -a "$errors" >&2) &
+  fi
   child=$!
   while :; do
     status=0
     wait "$child" || status=$?
     kill -0 "$child" 2>/dev/null || break  # else a signal ended the wait, not the program
   done
+  if [ "$status" -eq 137 ] && [ -z "$signalled" ] && reported="$(status_wine_exited_with "$child")"; then
+    echo "wine-run.sh: ${1:-the program} ended with status $reported; Wine's server killed it after that, while it was still closing" >&2
+    status="$reported"
+  fi
   child=""
   if [ "$status" -eq 1 ] && [ "$attempt" -lt 3 ] && [ -z "$signalled" ] && failed_before_the_program_ran; then
     echo "wine-run.sh: Wine could not start ${1:-}, before it ran (attempt $attempt); starting it again" >&2

@@ -3,7 +3,9 @@
 # does: a start that fails before the program runs (the shared user data's address taken: the
 # message, status 1) is made again and said so, the program's own failure is not; a prefix whose
 # set-up fails says why with Wine's messages and is not marked ready; the set-up's programs do not
-# hold the prefix's lock; a signal to the script reaches the program.
+# hold the prefix's lock; a signal to the script reaches the program; a program that Wine's server
+# kills after it ended (its Unix teardown too slow on a busy machine) keeps its own status, one
+# killed before it ended does not.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/halcyra-wine-run-test.XXXXXX")"
@@ -35,6 +37,8 @@ if [ "$starts" -le "${FAKE_FAILED_STARTS:-0}" ]; then
   exit 1
 fi
 echo "program ran: $*"
+[ -z "${FAKE_KILLED_AT_EXIT:-}" ] || exec "$FAKE_KILLED_AT_EXIT" "${FAKE_PROGRAM_STATUS:-0}"
+[ -z "${FAKE_KILLED_BEFORE_EXIT:-}" ] || kill -KILL $$
 if [ -n "${FAKE_RUN_UNTIL_SIGNAL:-}" ]; then
   trap 'echo terminated >"$state/signal"; exit 143' TERM
   echo running >"$state/running"
@@ -43,6 +47,22 @@ fi
 exit "${FAKE_PROGRAM_STATUS:-0}"
 EOF
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/wineserver"
+# Ends with the status it is given, then is killed while closing, as Wine's server does when the
+# Unix side's teardown takes too long.
+cat >"$work/killed-at-exit.c" <<'EOF'
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+static void KilledWhileClosing(void) {
+  kill(getpid(), SIGKILL);
+  pause();
+}
+int main(int argc, char** argv) {
+  atexit(KilledWhileClosing);
+  exit(argc > 1 ? atoi(argv[1]) : 0);
+}
+EOF
+cc -o "$work/bin/killed-at-exit" "$work/killed-at-exit.c"
 chmod +x "$work/bin/wine64" "$work/bin/wineserver"
 
 # One run of the script in a fresh prefix and state; what it printed in $out, its status in $status.
@@ -73,6 +93,15 @@ run own FAKE_PROGRAM_STATUS=1
 [ "$status" -eq 1 ] || fail "own failure: status $status"
 [ "$(starts)" -eq 1 ] || fail "own failure: started $(starts) times"
 if grep -q "starting it again" <<<"$out"; then fail "own failure: started again: $out"; fi
+
+for program_status in 0 3; do
+  run "killed-at-exit-$program_status" FAKE_KILLED_AT_EXIT="$work/bin/killed-at-exit" FAKE_PROGRAM_STATUS="$program_status"
+  [ "$status" -eq "$program_status" ] || fail "killed at exit: status $status, not the program's $program_status: $out"
+  grep -q "wine-run.sh: program.exe ended with status $program_status; Wine's server killed it after that" <<<"$out" ||
+    fail "killed at exit: no word of the kill: $out"
+done
+run killed-before-exit FAKE_KILLED_BEFORE_EXIT=1
+[ "$status" -eq 137 ] || fail "killed before it ended: status $status"
 
 run setup FAKE_WINEBOOT_FAILS=1
 [ "$status" -eq 1 ] || fail "set-up: status $status"
