@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
@@ -389,15 +391,63 @@ TEST_F(EditorView, AContentScaleSentBeforeAttachingIsAppliedWhenTheEditorOpens) 
   ASSERT_TRUE(WaitUntilPainted(editor_, printed_));
 }
 
+// The bytes in use on the process's heaps: what the editor's own objects (and Wine's Windows side)
+// hold. The GL driver's memory lies outside them.
+double HeapBytesInUse() {
+  std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 8);
+  heaps.resize(
+      std::min<size_t>(heaps.size(), GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data())));
+  double inUse = 0;
+  for (HANDLE heap : heaps) {
+    if (!HeapLock(heap)) continue;
+    PROCESS_HEAP_ENTRY entry = {};
+    while (HeapWalk(heap, &entry)) {
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) inUse += entry.cbData;
+    }
+    HeapUnlock(heap);
+  }
+  return inUse;
+}
+
+struct MemoryReadings {
+  std::vector<double> committed;
+  std::vector<double> heapInUse;
+
+  void Add(double committedBytes, double heapBytes) {
+    committed.push_back(committedBytes);
+    heapInUse.push_back(heapBytes);
+  }
+};
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
 
+// What each of the thirteen openings between the early closings (3rd to 7th) and the late ones
+// (the last five) kept, from the least reading of each five: memory still held for a while after a
+// closing only ever adds to a reading.
+double KeptPerOpening(const std::vector<double>& afterClosings) {
+  const double early = *std::min_element(afterClosings.begin() + 2, afterClosings.begin() + 7);
+  const double late = *std::min_element(afterClosings.end() - 5, afterClosings.end());
+  return (late - early) / 13;
+}
+
+std::string InKilobytes(const std::vector<double>& bytes) {
+  std::string text;
+  for (double each : bytes) text += (text.empty() ? "" : " ") + std::to_string(std::lround(each / 1024));
+  return text;
+}
+
 TEST_F(EditorView, TwentyOpeningsAndClosingsLeaveNothingBehind) {
-  std::vector<double> open;    // an open editor's share, cycle by cycle
-  std::vector<double> closed;  // the process after each closing
-  for (int cycle = 0; cycle < 20; ++cycle) {
+  constexpr int kCycles = 20;
+  MemoryReadings open;                       // an open editor's share, cycle by cycle
+  MemoryReadings closed;                     // the process after each closing
+  for (auto* readings : {&open, &closed}) {  // no allocation of the test's own among the readings
+    readings->committed.reserve(kCycles);
+    readings->heapInUse.reserve(kCycles);
+  }
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
     SCOPED_TRACE(cycle);
     IPlugView* view = CreateView();
     ASSERT_NE(view, nullptr);
@@ -406,28 +456,37 @@ TEST_F(EditorView, TwentyOpeningsAndClosingsLeaveNothingBehind) {
     // Measured once drawn: before its first frame an editor has yet to make most of its GL
     // objects, and the measure would swing with the machine's load.
     ASSERT_TRUE(WaitUntilPainted(editor, printed_));
-    const double opened = CommittedBytes();
+    const double openedCommitted = CommittedBytes();
+    const double openedHeap = HeapBytesInUse();
     CloseView(view);
     EXPECT_EQ(EditorChildWindow(), nullptr);
     EXPECT_FALSE(IsWindow(editor));
-    closed.push_back(CommittedBytes());
-    open.push_back(opened - closed.back());
+    closed.Add(CommittedBytes(), HeapBytesInUse());
+    open.Add(openedCommitted - closed.committed.back(), openedHeap - closed.heapInUse.back());
   }
   WNDCLASSEXW info = {};
   info.cbSize = sizeof(info);
   EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(L"HALCYRA.vst3"), L"PlugFwWndClass", &info))
       << "the last window took its class with it";
-  // An open editor with its renderer and some 300 controls holds several MB here. Wine itself
-  // keeps some 300 to 450 KB of every font installed from memory and removed again, which each
-  // opening does once; each of the thirteen openings between the early and the late closings
-  // keeps less than 1 MB, a little above that. The editor's main framebuffer alone, left behind
-  // each time, would be 3.6 MB. The heap adds noise, which medians of five take out.
-  constexpr double kMostKeptPerOpening = 1.0 * 1024 * 1024;
-  const double oneEditor = Median(open);
-  const double early = Median({closed.begin() + 2, closed.begin() + 7});
-  const double late = Median({closed.end() - 5, closed.end()});
-  ASSERT_GT(oneEditor, 4.0 * 1024 * 1024) << "the measure sees an editor at all";
-  EXPECT_LT((late - early) / 13, kMostKeptPerOpening) << "kept by each opening";
+  ASSERT_GT(Median(open.committed), 4.0 * 1024 * 1024) << "the measure sees an editor at all";
+  ASSERT_GT(Median(open.heapInUse), 1.0 * 1024 * 1024) << "the heaps hold an open editor's objects";
+
+  // An open editor's own objects (its renderer, some 300 controls, the frame it shows) take some
+  // 5 MB of the heaps, and a closing gives all of it back, to within a few bytes, however busy the
+  // machine. The frame alone, left behind each time, would be 3.6 MB.
+  constexpr double kMostHeapKeptPerOpening = 64.0 * 1024;
+  EXPECT_LT(KeptPerOpening(closed.heapInUse), kMostHeapKeptPerOpening)
+      << "kept on the heaps by each opening; in use after each closing, in KB: "
+      << InKilobytes(closed.heapInUse);
+
+  // The GL driver beneath holds some 15 MB more for an open editor. Its allocator keeps some of that
+  // after a closing, for a closing or two and now and then for the rest of the run (an editor's
+  // worth at a time, more often on a busy machine), and Wine keeps 300 to 450 KB of every font
+  // installed from memory and removed again, which each opening does once. Together that stays
+  // below 3 MB an opening; a GL context left behind each time keeps some 30 MB.
+  constexpr double kMostCommittedKeptPerOpening = 6.0 * 1024 * 1024;
+  EXPECT_LT(KeptPerOpening(closed.committed), kMostCommittedKeptPerOpening)
+      << "committed by each opening; after each closing, in KB: " << InKilobytes(closed.committed);
 }
 
 TEST_F(EditorView, ASecondViewIsRefusedWhileTheFirstShowsTheEditor) {
