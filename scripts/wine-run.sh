@@ -7,6 +7,13 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export WINEPREFIX="${HALCYRA_WINEPREFIX:-$root/build/wineprefix}"
 export WINEDEBUG=-all,err+all
 export WINEARCH=win64
+# Wine maps file and device names through the Unix charset: under a locale that is not UTF-8 (the
+# POSIX one a login without LANG gives) every name outside ASCII breaks, folders and sound devices
+# alike.
+case "$(locale charmap 2>/dev/null)" in
+  UTF-8) ;;
+  *) export LC_ALL=C.UTF-8 ;;
+esac
 # No Mono or Gecko installers: nothing here needs .NET or HTML.
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 wine="${HALCYRA_WINE_LOADER:-/usr/lib/wine/wine64}"  # another loader: for the script's own test

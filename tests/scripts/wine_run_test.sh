@@ -5,7 +5,8 @@
 # set-up fails says why with Wine's messages and is not marked ready; the set-up's programs do not
 # hold the prefix's lock; a signal to the script reaches the program; a program that Wine's server
 # kills after it ended (its Unix teardown too slow on a busy machine) keeps its own status, one
-# killed before it ended does not.
+# killed before it ended does not. Wine gets a UTF-8 locale from a caller whose locale sets none,
+# and the caller's own when it is UTF-8.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/halcyra-wine-run-test.XXXXXX")"
@@ -36,6 +37,8 @@ if [ "$starts" -le "${FAKE_FAILED_STARTS:-0}" ]; then
   echo "0024:err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
   exit 1
 fi
+locale charmap >"$state/charmap" 2>/dev/null
+[ -z "${FAKE_SHOW_LC_ALL:-}" ] || echo "LC_ALL=${LC_ALL:-}"
 echo "program ran: $*"
 [ -z "${FAKE_KILLED_AT_EXIT:-}" ] || exec "$FAKE_KILLED_AT_EXIT" "${FAKE_PROGRAM_STATUS:-0}"
 [ -z "${FAKE_KILLED_BEFORE_EXIT:-}" ] || kill -KILL $$
@@ -102,6 +105,18 @@ for program_status in 0 3; do
 done
 run killed-before-exit FAKE_KILLED_BEFORE_EXIT=1
 [ "$status" -eq 137 ] || fail "killed before it ended: status $status"
+
+# A login that gives no locale at all (POSIX), and one whose UTF-8 locale is kept.
+no_locale=(-u LANG -u LC_ALL -u LANGUAGE)
+for variable in $(compgen -e); do
+  case "$variable" in LC_*) no_locale+=(-u "$variable") ;; esac
+done
+run posix-locale "${no_locale[@]}"
+[ "$(cat "$state/charmap" 2>/dev/null)" = UTF-8 ] ||
+  fail "POSIX locale: Wine ran with the charset '$(cat "$state/charmap" 2>/dev/null)', not UTF-8"
+run utf8-locale "${no_locale[@]}" LC_CTYPE=C.UTF-8 FAKE_SHOW_LC_ALL=1
+[ "$(cat "$state/charmap" 2>/dev/null)" = UTF-8 ] || fail "UTF-8 locale: Wine ran with $(cat "$state/charmap")"
+grep -qx "LC_ALL=" <<<"$out" || fail "UTF-8 locale: the caller's locale was not kept: $out"
 
 run setup FAKE_WINEBOOT_FAILS=1
 [ "$status" -eq 1 ] || fail "set-up: status $status"
