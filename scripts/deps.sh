@@ -10,6 +10,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 deps="$root/build/_deps"
+bash "$root/scripts/build-writable.sh" scripts/deps.sh
 mkdir -p "$deps"
 
 packages=(

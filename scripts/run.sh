@@ -36,6 +36,7 @@ build_progress() {
 }
 
 if [ -z "${HALCYRA_RUN_VIRTUAL_DISPLAY:-}" ]; then
+  bash scripts/build-writable.sh scripts/run.sh
   if [ -z "${HALCYRA_RUN_PREBUILT:-}" ]; then
     bash scripts/deps.sh
     mkdir -p build
