@@ -10,6 +10,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 deps="$root/build/_deps"
+bash "$root/scripts/build-writable.sh" scripts/deps.sh
 mkdir -p "$deps"
 
 packages=(
@@ -95,19 +96,22 @@ derive_deb_src() {
 }
 
 need_source() { [ ! -d "$deps/$1" ]; }
+# Where apt already knows the source packages (deb-src entries of the machine's own, or an
+# earlier run's), no root is needed: nothing is written and no index updated.
+sources_known() {
+  local pkg
+  for pkg in rtaudio rtmidi libsdl2-image; do
+    apt-cache showsrc "$pkg" 2>/dev/null | grep -qx "Package: $pkg" || return 1
+  done
+}
 if need_source rtaudio || need_source rtmidi || need_source sdl2-image; then
-  if [ ! -f "$src_list" ] || ! grep -q deb-src "$src_list"; then
-    derive_deb_src | sudo_if_needed tee "$src_list" >/dev/null
-    apt_updated=0
+  if ! sources_known; then
+    if [ ! -f "$src_list" ] || ! grep -q deb-src "$src_list"; then
+      derive_deb_src | sudo_if_needed tee "$src_list" >/dev/null
+      apt_updated=0
+    fi
+    apt_update_once
   fi
-  # Where the indexes of an earlier update already know the source packages, no root is needed.
-  sources_known() {
-    local pkg
-    for pkg in rtaudio rtmidi libsdl2-image; do
-      apt-cache showsrc "$pkg" 2>/dev/null | grep -qx "Package: $pkg" || return 1
-    done
-  }
-  sources_known || apt_update_once
   fetch_source() {  # name of the source package, folder name under build/_deps
     local pkg="$1" dir="$2" tmp
     [ -d "$deps/$dir" ] && return

@@ -2,10 +2,11 @@
 # Builds the Windows deliverables and starts HALCYRA.exe under Wine: on the machine's display
 # when there is one, otherwise on a virtual display (Xvfb). It first saves a screenshot of the
 # main window into build/ and says where it is. Where no sound server answers, it starts the
-# project's own PulseAudio with null sinks so that the program finds audio devices. On a virtual
-# display the program runs for HALCYRA_RUN_SECONDS (5) and is then closed; on a real display it
-# runs until it is quit. Nothing it started is left running: the sound server is stopped and the
-# project's Wine prefix is shut down when the script ends, however it ends.
+# project's own PulseAudio with null sinks so that the program finds audio devices (not for
+# --no-io, which opens none). On a virtual display the program runs for HALCYRA_RUN_SECONDS (5)
+# and is then closed; on a real display it runs until it is quit. Either way the script says how
+# the program ended, as soon as it has. Nothing it started is left running: the sound server is
+# stopped and the project's Wine prefix is shut down when the script ends, however it ends.
 #   scripts/run.sh [HALCYRA.exe options, e.g. --no-io]
 # HALCYRA_RUN_PREBUILT=1 skips installing and building (the test command has just built).
 set -euo pipefail
@@ -18,13 +19,32 @@ display_answers() {
   python3 -c "import ctypes, sys; x = ctypes.cdll.LoadLibrary('libX11.so.6'); x.XOpenDisplay.restype = ctypes.c_void_p; sys.exit(0 if x.XOpenDisplay(None) else 1)" 2>/dev/null
 }
 
+# Ninja's "[done/total]" lines as one line rewritten on a terminal, elsewhere a line a tenth.
+build_progress() {
+  local terminal=""
+  [ -t 1 ] && terminal=1
+  awk -v terminal="$terminal" '
+    match($0, /^\[[0-9]+\/[0-9]+\] /) {
+      split(substr($0, 2, RLENGTH - 3), step, "/")
+      if (terminal) printf "\r  %d of %d steps", step[1], step[2]
+      else if (int(step[1] * 10 / step[2]) > tenths) {
+        tenths = int(step[1] * 10 / step[2]); printf "  %d of %d steps\n", step[1], step[2]
+      }
+      fflush(); shown = 1
+    }
+    END { if (terminal && shown) printf "\n" }'
+}
+
 if [ -z "${HALCYRA_RUN_VIRTUAL_DISPLAY:-}" ]; then
+  bash scripts/build-writable.sh scripts/run.sh
   if [ -z "${HALCYRA_RUN_PREBUILT:-}" ]; then
     bash scripts/deps.sh
     mkdir -p build
     cmake --preset win64 >build/win64.configure.log 2>&1 || { cat build/win64.configure.log; exit 1; }
     echo "Building HALCYRA.exe and HALCYRA.vst3 (build/win64.build.log)"
-    cmake --build --preset win64 -j "$(nproc)" >build/win64.build.log 2>&1 || { tail -60 build/win64.build.log; exit 1; }
+    # Only the deliverables and the probe this script uses, not the tests.
+    cmake --build --preset win64 -j "$(nproc)" --target halcyra_program halcyra_vst3 app_program_probe 2>&1 |
+      tee build/win64.build.log | build_progress || { tail -60 build/win64.build.log; exit 1; }
   fi
   if ! display_answers; then
     echo "No display: running on a virtual one."
@@ -48,15 +68,49 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-if ! pactl info >/dev/null 2>&1; then
+no_io=""
+for option in "$@"; do [ "$option" != --no-io ] || no_io=--no-io; done
+if [ -z "$no_io" ] && ! pactl info >/dev/null 2>&1; then
   eval "export $(scripts/pulse-null.sh start "$work/pulse")"
   pulse_started=1
   echo "No sound server answered: started one with null sinks (play into \"Halcyra-Input-Sink\")."
 fi
 
+# Without a MIDI sequencer on the machine, Wine says so at every start with audio, twice: no news
+# to anyone.
+quiet_midi() {
+  if [ -e /dev/snd/seq ]; then
+    cat
+  else
+    grep --line-buffered -v -e 'snd_seq_hw_open) open /dev/snd/seq failed' \
+      -e 'MIDIMAP_drvOpen No software synthesizer midi port found' || true
+  fi
+}
+
+say_how_it_ended() {  # its status, then what to add
+  if [ "$1" -gt 128 ] && signal="$(kill -l "$1" 2>/dev/null)"; then
+    echo "HALCYRA.exe was ended by the signal SIG$signal$2."
+  else
+    echo "HALCYRA.exe ended with exit code $1$2."
+  fi
+}
+
+# On a virtual display the program is watched while its window is awaited and while it runs: it
+# may end at any time.
+first_to_end=""
+until_either_ends() {  # two of this script's own processes; sets first_to_end
+  while kill -0 "$1" 2>/dev/null && kill -0 "$2" 2>/dev/null; do sleep 0.1; done
+  if kill -0 "$1" 2>/dev/null; then first_to_end="$2"; else first_to_end="$1"; fi
+}
+stop() {  # a process this script started, no longer wanted
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
 rm -f "$screenshot"
 status=0
-scripts/wine-run.sh "$app" --screenshot "Z:${root//\//\\}\\${screenshot//\//\\}" || status=$?
+scripts/wine-run.sh "$app" ${no_io:+"$no_io"} --screenshot "Z:${root//\//\\}\\${screenshot//\//\\}" 2> >(quiet_midi >&2) ||
+  status=$?
 if [ "$status" -eq 0 ]; then
   echo "Screenshot of the main window: $root/$screenshot"
 else
@@ -65,18 +119,37 @@ fi
 
 if [ -z "${HALCYRA_RUN_VIRTUAL_DISPLAY:-}" ]; then
   echo "Starting $app on $DISPLAY; quit it from its File menu."
-  scripts/wine-run.sh "$app" "$@"
-  exit $?
+  status=0
+  scripts/wine-run.sh "$app" "$@" 2> >(quiet_midi >&2) || status=$?
+  say_how_it_ended "$status" ""
+  exit "$status"
 fi
 seconds="${HALCYRA_RUN_SECONDS:-5}"
-scripts/wine-run.sh "$app" "$@" &
+scripts/wine-run.sh "$app" "$@" 2> >(quiet_midi >&2) &
 program=$!
-if scripts/wine-run.sh "$probe" wait-window 60 >/dev/null; then
+scripts/wine-run.sh "$probe" wait-window 60 >/dev/null &
+waiter=$!
+when=""
+until_either_ends "$program" "$waiter"
+if [ "$first_to_end" = "$program" ]; then
+  stop "$waiter"
+  when=" before its window showed"
+elif wait "$waiter"; then
   echo "HALCYRA.exe runs on the virtual display; closing it after $seconds s."
-  sleep "$seconds"
-  scripts/wine-run.sh "$probe" close 10000 || true
+  sleep "$seconds" &
+  timer=$!
+  until_either_ends "$program" "$timer"
+  if [ "$first_to_end" = "$program" ]; then
+    stop "$timer"
+    when=" while it ran"
+  else
+    scripts/wine-run.sh "$probe" close 10000 || true
+  fi
+else
+  echo "No window of HALCYRA.exe showed within 60 s."
+  exit 1
 fi
 status=0
 wait "$program" || status=$?
-echo "HALCYRA.exe ended with exit code $status."
+say_how_it_ended "$status" "$when"
 exit "$status"

@@ -8,6 +8,7 @@ set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+bash scripts/build-writable.sh scripts/test.sh || { echo "0 passed, 1 failed, 0 skipped"; exit 1; }
 bash scripts/deps.sh || { echo "dependency installation failed"; echo "0 passed, 1 failed, 0 skipped"; exit 1; }
 
 jobs="$(nproc)"

@@ -7,6 +7,13 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export WINEPREFIX="${HALCYRA_WINEPREFIX:-$root/build/wineprefix}"
 export WINEDEBUG=-all,err+all
 export WINEARCH=win64
+# Wine maps file and device names through the Unix charset: under a locale that is not UTF-8 (the
+# POSIX one a login without LANG gives) every name outside ASCII breaks, folders and sound devices
+# alike.
+case "$(locale charmap 2>/dev/null)" in
+  UTF-8) ;;
+  *) export LC_ALL=C.UTF-8 ;;
+esac
 # No Mono or Gecko installers: nothing here needs .NET or HTML.
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 wine="${HALCYRA_WINE_LOADER:-/usr/lib/wine/wine64}"  # another loader: for the script's own test
@@ -86,38 +93,52 @@ status_wine_exited_with() {  # the program's pid; prints the status it reported,
 # Now and then Wine's start fails before the program runs: Wine finds the address of its shared
 # user data taken, says so in an error message and ends with status 1, within a few hundredths of
 # a second. Such a start is made again, twice at most; however else a start ends is the program's
-# own. So Wine runs as a child, its messages passed on and watched, and the signals this script
-# gets passed on to it.
-errors="$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX" 2>/dev/null)" || errors=/dev/null  # a full disk: no second start
+# own. So Wine runs as a child, its messages passed on through tee, which keeps a copy, and the
+# signals this script gets passed on to it.
+messages="$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX" 2>/dev/null)" || messages=""  # a full disk: no second start
+errors="$messages/errors"
 child=""
 signalled=""
-trap '[ "$errors" = /dev/null ] || rm -f "$errors"; [ -z "$exit_report" ] || rm -f "$exit_report"' EXIT
+trap '[ -z "$messages" ] || rm -rf "$messages"; [ -z "$exit_report" ] || rm -f "$exit_report"' EXIT
 for signal in TERM INT HUP; do
   trap 'signalled=1; [ -z "$child" ] || kill -'"$signal"' "$child" 2>/dev/null || true' "$signal"
 done
+[ -z "$messages" ] || mkfifo "$messages/pipe" || messages=""
 
-failed_before_the_program_ran() {  # after a start that ended with status 1
-  # The message reaches the file through tee, a moment after Wine has ended.
-  for _ in $(seq 20); do
-    grep -q "failed to map the shared user data" "$errors" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-for attempt in 1 2 3; do
-  [ "$errors" = /dev/null ] || : >"$errors"
+start_wine() {
   if [ -n "$exit_report" ]; then
     : >"$exit_report"
     HALCYRA_WINE_EXIT_REPORT="$exit_report" LD_PRELOAD="$exit_report_library${LD_PRELOAD:+:$LD_PRELOAD}" \
-      "$wine" "$@" <&0 2> >(tee -a "$errors" >&2) &
+      exec "$wine" "$@"
+  fi
+  exec "$wine" "$@"
+}
+
+# After a start that ended with status 1. Wine wrote its message, if any, before it ended: it is in
+# the copy once tee has read the pipe to its end, at once unless Wine started its server or the
+# prefix's services, which hold the pipe while they run (then two seconds at most).
+failed_before_the_program_ran() {
+  read -r -t 2 -u "$tee_ended" _ || true
+  grep -q "failed to map the shared user data" "$errors"
+}
+
+for attempt in 1 2 3; do
+  if [ -n "$messages" ]; then
+    : >"$errors"
+    # tee_ended reads end of file when tee has ended: tee holds its other end as descriptor 3. Both
+    # ends of the pipe to tee are open before Wine starts: a signal then leaves no tee waiting.
+    exec {tee_ended}< <(tee -a "$errors" <"$messages/pipe" 3>&1 >&2)
+    exec {to_tee}>"$messages/pipe"
+    start_wine "$@" <&0 2>&"$to_tee" {to_tee}>&- {tee_ended}<&- &
+    exec {to_tee}>&-
   else
-    "$wine" "$@" <&0 2> >(tee -a "$errors" >&2) &
+    start_wine "$@" <&0 &
   fi
   child=$!
   while :; do
     status=0
-    wait "$child" || status=$?
+    # Without bash's own line for a killed program: its status tells the caller.
+    wait "$child" 2>/dev/null || status=$?
     kill -0 "$child" 2>/dev/null || break  # else a signal ended the wait, not the program
   done
   if [ "$status" -eq 137 ] && [ -z "$signalled" ] && reported="$(status_wine_exited_with "$child")"; then
@@ -125,8 +146,10 @@ for attempt in 1 2 3; do
     status="$reported"
   fi
   child=""
-  if [ "$status" -eq 1 ] && [ "$attempt" -lt 3 ] && [ -z "$signalled" ] && failed_before_the_program_ran; then
+  if [ "$status" -eq 1 ] && [ "$attempt" -lt 3 ] && [ -z "$signalled" ] && [ -n "$messages" ] &&
+    failed_before_the_program_ran; then
     echo "wine-run.sh: Wine could not start ${1:-}, before it ran (attempt $attempt); starting it again" >&2
+    exec {tee_ended}<&-
     continue
   fi
   exit "$status"

@@ -5,7 +5,9 @@
 # set-up fails says why with Wine's messages and is not marked ready; the set-up's programs do not
 # hold the prefix's lock; a signal to the script reaches the program; a program that Wine's server
 # kills after it ended (its Unix teardown too slow on a busy machine) keeps its own status, one
-# killed before it ended does not.
+# killed before it ended does not. Under a clock that stands still, so that no row passes by waiting
+# a fixed time: a program's own exit 1 is told as soon as Wine's messages are all read. Wine gets
+# a UTF-8 locale from a caller whose locale sets none, and the caller's own when it is UTF-8.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/halcyra-wine-run-test.XXXXXX")"
@@ -36,6 +38,8 @@ if [ "$starts" -le "${FAKE_FAILED_STARTS:-0}" ]; then
   echo "0024:err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018" >&2
   exit 1
 fi
+locale charmap >"$state/charmap" 2>/dev/null
+[ -z "${FAKE_SHOW_LC_ALL:-}" ] || echo "LC_ALL=${LC_ALL:-}"
 echo "program ran: $*"
 [ -z "${FAKE_KILLED_AT_EXIT:-}" ] || exec "$FAKE_KILLED_AT_EXIT" "${FAKE_PROGRAM_STATUS:-0}"
 [ -z "${FAKE_KILLED_BEFORE_EXIT:-}" ] || kill -KILL $$
@@ -64,6 +68,10 @@ int main(int argc, char** argv) {
 EOF
 cc -o "$work/bin/killed-at-exit" "$work/killed-at-exit.c"
 chmod +x "$work/bin/wine64" "$work/bin/wineserver"
+mkdir "$work/stopped-clock"
+printf '#!/bin/sh\n# Time never passes: whatever waits for it waits forever.\nexec tail -f /dev/null\n' \
+  >"$work/stopped-clock/sleep"
+chmod +x "$work/stopped-clock/sleep"
 
 # One run of the script in a fresh prefix and state; what it printed in $out, its status in $status.
 run() {  # case name, then VAR=value settings for the stand-in
@@ -73,7 +81,8 @@ run() {  # case name, then VAR=value settings for the stand-in
   mkdir -p "$state"
   status=0
   out="$(env "$@" FAKE_STATE="$state" HALCYRA_WINE_LOADER="$work/bin/wine64" \
-    HALCYRA_WINEPREFIX="$state/prefix" bash "$root/scripts/wine-run.sh" program.exe --flag 2>&1)" || status=$?
+    HALCYRA_WINEPREFIX="$state/prefix" PATH="$work/stopped-clock:$PATH" \
+    timeout -k 5 60 bash "$root/scripts/wine-run.sh" program.exe --flag 2>&1)" || status=$?
 }
 starts() { cat "$state/starts" 2>/dev/null || echo 0; }
 
@@ -90,7 +99,7 @@ run always FAKE_FAILED_STARTS=9
 [ "$(starts)" -eq 3 ] || fail "always: $(starts) starts, not three"
 
 run own FAKE_PROGRAM_STATUS=1
-[ "$status" -eq 1 ] || fail "own failure: status $status"
+[ "$status" -eq 1 ] || fail "own failure: status $status (124 or 137: still waiting a minute later): $out"
 [ "$(starts)" -eq 1 ] || fail "own failure: started $(starts) times"
 if grep -q "starting it again" <<<"$out"; then fail "own failure: started again: $out"; fi
 
@@ -102,6 +111,18 @@ for program_status in 0 3; do
 done
 run killed-before-exit FAKE_KILLED_BEFORE_EXIT=1
 [ "$status" -eq 137 ] || fail "killed before it ended: status $status"
+
+# A login that gives no locale at all (POSIX), and one whose UTF-8 locale is kept.
+no_locale=(-u LANG -u LC_ALL -u LANGUAGE)
+for variable in $(compgen -e); do
+  case "$variable" in LC_*) no_locale+=(-u "$variable") ;; esac
+done
+run posix-locale "${no_locale[@]}"
+[ "$(cat "$state/charmap" 2>/dev/null)" = UTF-8 ] ||
+  fail "POSIX locale: Wine ran with the charset '$(cat "$state/charmap" 2>/dev/null)', not UTF-8"
+run utf8-locale "${no_locale[@]}" LC_CTYPE=C.UTF-8 FAKE_SHOW_LC_ALL=1
+[ "$(cat "$state/charmap" 2>/dev/null)" = UTF-8 ] || fail "UTF-8 locale: Wine ran with $(cat "$state/charmap")"
+grep -qx "LC_ALL=" <<<"$out" || fail "UTF-8 locale: the caller's locale was not kept: $out"
 
 run setup FAKE_WINEBOOT_FAILS=1
 [ "$status" -eq 1 ] || fail "set-up: status $status"
