@@ -308,7 +308,7 @@ void StandaloneHost::ReportAudioOff() {
     environment_->ShowError(kDeviceStoppedText, kErrorTitle);
     return;
   }
-  if (restartNeededReported_ || !BoundedAudioDevice::LibraryHeld()) return;
+  if (restartNeededReported_ || !AudioBlocked()) return;
   restartNeededReported_ = true;
   environment_->ShowError(kRestartNeededText, kErrorTitle);
 }

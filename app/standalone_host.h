@@ -108,6 +108,9 @@ class StandaloneHost : public AppHost {
   void CreateAudio();
   // The audio device stopped answering and was let go; CreateAudio tries anew.
   bool AudioLost() const { return audioLost_; }
+  // Whether audio is lost and cannot be tried yet: a call let go is still inside the library, and
+  // anything new of it would only wait behind that call, so CreateAudio makes nothing.
+  bool AudioBlocked() const { return audioLost_ && BoundedAudioDevice::LibraryHeld(); }
   // Whether the MIDI library is left alone (the audio device stopped answering): no port is
   // opened, closed or listed until the audio device answers again.
   bool MidiLeftAlone() const { return midiLeftAlone_; }
