@@ -381,7 +381,8 @@ int32_t StandaloneHost::FadeWaitLimitMs() const {
 // Fades the running stream out and stops it. The callback normally answers within one buffer;
 // a device that stops calling back must not hang the program, so the wait is bounded and the
 // stream is aborted either way - within the device's own bound too, as a stalled device can
-// block the abort itself. One that does not answer is let go.
+// block the abort itself. One that does not answer is let go. A stream the library stopped by
+// itself has no callback left to fade: that stop is learned first.
 void StandaloneHost::StopStream() {
   LearnStreamStop();
   if (audio_ == nullptr) return;

@@ -1,9 +1,10 @@
 // The standalone host over fake devices: start-up with good and bad settings, device fallbacks,
 // the stream it asks for, the callback's blocks and fades, the bounded fade-out handshake, failed
-// opens and how often they are told, a device that stops answering (and the library left alone
-// while its call has not returned), MIDI ports (none at all, missing, present, and left alone
-// after a loss) and incoming MIDI, and the device-less modes. Every case that lets a call go
-// waits for it to come back before it ends, so that nothing of it reaches the next case.
+// opens and how often they are told, a stream the library stops by itself, a device that stops
+// answering (and the library left alone while its call has not returned), MIDI ports (none at
+// all, missing, present, and left alone after a loss until the device answers) and incoming MIDI,
+// and the device-less modes. Every case that lets a call go waits for it to come back before it
+// ends, so that nothing of it reaches the next case.
 
 #include "app/standalone_host.h"
 
