@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "app/audio_blocks.h"
 #include "app/device_names.h"
@@ -50,6 +52,18 @@ std::string FitPair(const char* direction, const char* device, int32_t deviceCha
   first = kFirstOfPair;
   second = kSecondOfPair;
   return told;
+}
+
+// The device's own words in the library's message, as "No driver" in "RtApiDs::callbackEvent:
+// error (No driver) getting current write position!"; empty when it has none.
+std::string DeviceReason(const std::string& message) {
+  constexpr const char* kMarker = "error (";
+  const size_t marker = message.find(kMarker);
+  if (marker == std::string::npos) return std::string();
+  const size_t start = marker + std::strlen(kMarker);
+  const size_t end = message.find(')', start);
+  if (end == std::string::npos) return std::string();
+  return message.substr(start, end - start);
 }
 
 // MIDI objects of a run whose audio device stopped answering, with the gate their input thread
@@ -150,16 +164,8 @@ bool StandaloneHost::Init() {
   if (!ReadSettings()) return false;
   CreateAudio();
   ProbeAudioDevices();
-  // MIDI stays off until the next start when the audio device did not answer (see the header).
-  if (!midiLeftAlone_) {
-    OpenMidi();
-    ProbeMidiPorts();
-  }
-  // Copies: selecting may replace the saved name.
-  const HeapString savedInput(settings_.midiInputPort);
-  const HeapString savedOutput(settings_.midiOutputPort);
-  SelectMidiPort(MidiDirection::kInput, savedInput.Get());
-  SelectMidiPort(MidiDirection::kOutput, savedOutput.Get());
+  // MIDI stays off until the audio device answers when it did not (see the header).
+  if (!midiLeftAlone_) StartMidi();
   plugin_->OnAllParamsChanged(ParamSource::kReset);
   plugin_->SetActive(true);
   return true;
@@ -206,13 +212,14 @@ void StandaloneHost::CreateAudio() {
   if (WithoutDevices()) return;
   if (BoundedAudioDevice::LibraryHeld()) {
     audioLost_ = true;
+    LeaveMidiAlone();
     return;
   }
   settings_.driver = 0;
   std::shared_ptr<HostEnvironment> environment = environment_;
   audio_ = BoundedAudioDevice::Create(
-      [environment] { return environment->CreateAudioDevice(&StandaloneHost::OnAudioError); },
-      [environment] { return environment->NowMs(); }, kDeviceAnswerLimitMs);
+      [environment](AudioErrorCallback onError) { return environment->CreateAudioDevice(onError); },
+      &StandaloneHost::OnAudioError, [environment] { return environment->NowMs(); }, kDeviceAnswerLimitMs);
   LetGoIfNotAnswering();
 }
 
@@ -244,6 +251,11 @@ void StandaloneHost::ProbeAudioDevices() {
     }
     LetGoIfNotAnswering();
     if (audioLost_) return;
+    // The drivers answer again: MIDI comes back, its ports as the settings now say.
+    if (midiLeftAlone_) {
+      midiLeftAlone_ = false;
+      StartMidi();
+    }
   }
   devices_ = std::move(devices);
   inputIds_.clear();
@@ -296,7 +308,7 @@ void StandaloneHost::ReportAudioOff() {
     environment_->ShowError(kDeviceStoppedText, kErrorTitle);
     return;
   }
-  if (restartNeededReported_ || !BoundedAudioDevice::LibraryHeld()) return;
+  if (restartNeededReported_ || !AudioBlocked()) return;
   restartNeededReported_ = true;
   environment_->ShowError(kRestartNeededText, kErrorTitle);
 }
@@ -369,8 +381,11 @@ int32_t StandaloneHost::FadeWaitLimitMs() const {
 // Fades the running stream out and stops it. The callback normally answers within one buffer;
 // a device that stops calling back must not hang the program, so the wait is bounded and the
 // stream is aborted either way - within the device's own bound too, as a stalled device can
-// block the abort itself. One that does not answer is let go.
+// block the abort itself. One that does not answer is let go. A stream the library stopped by
+// itself has no callback left to fade: that stop is learned first.
 void StandaloneHost::StopStream() {
+  LearnStreamStop();
+  if (audio_ == nullptr) return;
   if (audio_->IsStreamRunning()) {
     fadeOutRequested_.store(true, std::memory_order_release);
     const int32_t limit = FadeWaitLimitMs();
@@ -389,7 +404,38 @@ void StandaloneHost::CloseAudio() {
   StopStream();
 }
 
-bool StandaloneHost::IsStreamRunning() const { return audio_ != nullptr && audio_->IsStreamRunning(); }
+bool StandaloneHost::IsStreamRunning() {
+  LearnStreamStop();
+  return audio_ != nullptr && audio_->IsStreamRunning();
+}
+
+void StandaloneHost::LearnStreamStop() {
+  if (audio_ == nullptr) return;
+  std::string message;
+  if (audio_->StoppedByItself(message)) {
+    streamStopToTell_ = true;
+    streamStopMessage_ = std::move(message);
+  }
+  LetGoIfNotAnswering();
+}
+
+// What it tells is settled before the box shows: the box's own message loop lets the timer in
+// again.
+void StandaloneHost::WatchStream() {
+  const bool lostBefore = audioLost_;
+  LearnStreamStop();
+  if (audioLost_ && !lostBefore) {
+    ReportAudioOff();
+    return;
+  }
+  if (!streamStopToTell_) return;
+  streamStopToTell_ = false;
+  const std::string reason = DeviceReason(streamStopMessage_);
+  const std::string text = reason.empty() ? std::string(kStreamStoppedText)
+                                          : "Audio stopped: the audio device reported \"" + reason +
+                                                "\". Press Apply in Preferences to start it again.";
+  environment_->ShowError(text.c_str(), kErrorTitle);
+}
 
 bool StandaloneHost::OpenAudio(AudioDeviceId inputId, AudioDeviceId outputId, int32_t sampleRate,
                                uint32_t bufferFrames) {
@@ -455,6 +501,7 @@ bool StandaloneHost::OpenAudio(AudioDeviceId inputId, AudioDeviceId outputId, in
   reportedFailures_.clear();
   audioLostReported_ = false;
   restartNeededReported_ = false;
+  streamStopToTell_ = false;
   return true;
 }
 
@@ -522,6 +569,16 @@ bool StandaloneHost::OpenMidi() {
     return false;
   }
   return true;
+}
+
+void StandaloneHost::StartMidi() {
+  if (midiInput_ == nullptr || midiOutput_ == nullptr) OpenMidi();
+  ProbeMidiPorts();
+  // Copies: selecting may replace the saved name.
+  const HeapString savedInput(settings_.midiInputPort);
+  const HeapString savedOutput(settings_.midiOutputPort);
+  SelectMidiPort(MidiDirection::kInput, savedInput.Get());
+  SelectMidiPort(MidiDirection::kOutput, savedOutput.Get());
 }
 
 void StandaloneHost::ProbeMidiPorts() {

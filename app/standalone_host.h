@@ -7,9 +7,10 @@
 // UI thread, every entry except OnAudio (audio thread: the device's callback), OnMidiInput (MIDI
 // input thread) and OnAudioError. The flags those share with the UI thread are atomic; no lock
 // is taken.
-// Once the audio device has stopped answering, the MIDI library is not called again in the run:
-// WinMM loads the system's sound drivers, and a call into them may wait behind the device for
-// good. The ports stay as they are until the process ends.
+// Once the audio device has stopped answering, the MIDI library is not called again until a new
+// audio object answers its probe: WinMM loads the system's sound drivers, and a call into them
+// may wait behind the device for good. The ports stay as they are until then, and are then
+// brought to what the settings say.
 
 #include <atomic>
 #include <cstdint>
@@ -60,6 +61,10 @@ class StandaloneHost : public AppHost {
   static constexpr const char* kDeviceStoppedText =
       "The audio device stopped answering, so audio is off. Choose the device again in Preferences "
       "once it is back.";
+  // A stream the library stopped by itself, told with the device's reason when its message has
+  // one (as "Audio stopped: the audio device reported "No driver". Press Apply ..."), else so.
+  static constexpr const char* kStreamStoppedText =
+      "Audio stopped: the audio device failed. Press Apply in Preferences to start it again.";
   static constexpr const char* kRestartNeededText =
       "Audio stays off: the audio device has still not answered. Audio comes back when HALCYRA is "
       "started again; your settings are kept.";
@@ -103,9 +108,13 @@ class StandaloneHost : public AppHost {
   void CreateAudio();
   // The audio device stopped answering and was let go; CreateAudio tries anew.
   bool AudioLost() const { return audioLost_; }
-  // Whether the MIDI library is left alone for the rest of the run (the audio device stopped
-  // answering at some time): no port is opened, closed or listed any more.
+  // Whether audio is lost and cannot be tried yet: a call let go is still inside the library, and
+  // anything new of it would only wait behind that call, so CreateAudio makes nothing.
+  bool AudioBlocked() const { return audioLost_ && BoundedAudioDevice::LibraryHeld(); }
+  // Whether the MIDI library is left alone (the audio device stopped answering): no port is
+  // opened, closed or listed until the audio device answers again.
   bool MidiLeftAlone() const { return midiLeftAlone_; }
+  // Lists the devices. After a loss, a device that answers gives MIDI back (see the header).
   void ProbeAudioDevices();
   std::string GetAudioDeviceName(AudioDeviceId id) const;
   // The first device of that direction whose name matches; false when none does.
@@ -115,11 +124,20 @@ class StandaloneHost : public AppHost {
   bool ApplyAudioSettings(FailureReport report = FailureReport::kOnce);
   bool OpenAudio(AudioDeviceId inputId, AudioDeviceId outputId, int32_t sampleRate, uint32_t bufferFrames);
   void CloseAudio();
-  // As the bounded device last found it; the library is not asked.
-  bool IsStreamRunning() const;
+  // As the bounded device's thread found it; the library is not asked here. A stop the library
+  // made by itself is learned first (see WatchStream).
+  bool IsStreamRunning();
+  // Now and then (the main window's timer). The library can stop the stream by itself when a call
+  // into the system fails on its own thread (an interface unplugged, a driver that gives up):
+  // such a stop is told once, with the device's reason, unless a new stream has started since.
+  // Learning it takes a bounded call into the device only after the library reported an error
+  // from its own thread.
+  void WatchStream();
 
   // MIDI.
   bool OpenMidi();
+  // Makes the MIDI objects where there are none, lists the ports and opens those the settings name.
+  void StartMidi();
   void ProbeMidiPorts();
   // 0 for "off", k + 1 for port k, -1 when no port has that name.
   int32_t FindMidiPort(MidiDirection direction, const char* name) const;
@@ -178,6 +196,8 @@ class StandaloneHost : public AppHost {
   void ReportAudioFailure(const char* text, FailureReport report);
   bool FitChannelPairs(AudioDeviceId inputId, AudioDeviceId outputId, FailureReport report);
   void LetGoIfNotAnswering();
+  // Keeps a stop the library made by itself, with its message, to be told.
+  void LearnStreamStop();
   void ReportAudioOff();
   void LeaveMidiAlone();
   void EndMidi();
@@ -189,6 +209,8 @@ class StandaloneHost : public AppHost {
   bool audioLost_ = false;
   bool audioLostReported_ = false;
   bool restartNeededReported_ = false;
+  bool streamStopToTell_ = false;
+  std::string streamStopMessage_;
   bool midiLeftAlone_ = false;
   std::unique_ptr<MidiInput> midiInput_;
   std::unique_ptr<MidiOutput> midiOutput_;
