@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace plugfw {
@@ -16,6 +17,47 @@ namespace {
 constexpr std::chrono::milliseconds kClockLookInterval{5};
 
 std::atomic<int32_t> gThreadsLeftWaiting{0};
+
+std::atomic<AudioErrorCallback> gOwnerErrorCallback{nullptr};
+
+// Set on every device's thread: an error reported there comes from a call of the device's own,
+// whose result and the stream's state after it the thread reads anyway.
+thread_local bool tOnDeviceThread = false;
+
+// Errors the library reported from a thread of its own: how many, and the first since the UI
+// thread last took one, written there without a lock or an allocation.
+struct StrayErrors {
+  static constexpr size_t kTextSize = 512;
+  enum : int32_t { kEmpty, kWriting, kWritten };
+  std::atomic<int32_t> slot{kEmpty};
+  char text[kTextSize] = {};
+  std::atomic<uint32_t> count{0};
+
+  // The library's own thread.
+  void Note(const char* message) {
+    int32_t expected = kEmpty;
+    if (slot.compare_exchange_strong(expected, kWriting, std::memory_order_acquire)) {
+      size_t length = 0;
+      for (; message != nullptr && message[length] != '\0' && length + 1 < kTextSize; ++length)
+        text[length] = message[length];
+      text[length] = '\0';
+      slot.store(kWritten, std::memory_order_release);
+    }
+    count.fetch_add(1, std::memory_order_release);
+  }
+
+  // UI thread. Waits only for the few bytes a writer is copying.
+  std::string Take() {
+    int32_t state = kEmpty;
+    while ((state = slot.load(std::memory_order_acquire)) == kWriting) std::this_thread::yield();
+    if (state != kWritten) return std::string();
+    std::string message(text);
+    slot.store(kEmpty, std::memory_order_release);
+    return message;
+  }
+};
+
+StrayErrors gStrayErrors;
 
 // Between the library's callback thread and the owner's callback. Entering and the open flag are
 // sequentially consistent, so once Close has returned no callback is inside the owner's code and
@@ -73,12 +115,16 @@ BoundedAudioDevice::BoundedAudioDevice(Clock clock, int32_t limitMs)
   worker_ = std::thread(&BoundedAudioDevice::Work, shared_);
 }
 
-std::unique_ptr<BoundedAudioDevice> BoundedAudioDevice::Create(Factory factory, Clock clock,
-                                                               int32_t limitMs) {
+std::unique_ptr<BoundedAudioDevice> BoundedAudioDevice::Create(Factory factory, AudioErrorCallback onError,
+                                                               Clock clock, int32_t limitMs) {
   std::unique_ptr<BoundedAudioDevice> device(new BoundedAudioDevice(std::move(clock), limitMs));
+  gOwnerErrorCallback.store(onError, std::memory_order_release);
+  device->strayErrorsSeen_ = gStrayErrors.count.load(std::memory_order_acquire);
   Shared* shared = device->shared_.get();
   // Made on its own thread, as everything the library does from then on happens there.
-  const bool answered = device->Call([shared, factory = std::move(factory)] { shared->device = factory(); });
+  const bool answered = device->Call([shared, factory = std::move(factory)] {
+    shared->device = factory(&BoundedAudioDevice::OnLibraryError);
+  });
   if (answered && shared->device == nullptr) return nullptr;
   return device;
 }
@@ -103,6 +149,7 @@ BoundedAudioDevice::~BoundedAudioDevice() {
 }
 
 void BoundedAudioDevice::Work(std::shared_ptr<Shared> shared) {
+  tOnDeviceThread = true;
   std::unique_lock<std::mutex> lock(shared->mutex);
   for (;;) {
     shared->wake.wait(lock, [&] { return shared->job != nullptr || shared->ending || shared->abandoned; });
@@ -138,6 +185,11 @@ void BoundedAudioDevice::Work(std::shared_ptr<Shared> shared) {
 }
 
 int32_t BoundedAudioDevice::ThreadsLeftWaiting() { return gThreadsLeftWaiting.load(); }
+
+void BoundedAudioDevice::OnLibraryError(const char* message) {
+  if (!tOnDeviceThread) gStrayErrors.Note(message);
+  if (AudioErrorCallback owner = gOwnerErrorCallback.load(std::memory_order_acquire)) owner(message);
+}
 
 bool BoundedAudioDevice::Answering() const {
   std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -259,5 +311,20 @@ void BoundedAudioDevice::Keep(const StreamState& state) {
 bool BoundedAudioDevice::IsStreamOpen() const { return streamOpen_; }
 
 bool BoundedAudioDevice::IsStreamRunning() const { return streamRunning_; }
+
+// The library aborts the stream before it reports the error that made it stop, so the state read
+// after the note is the stream's as the library left it.
+bool BoundedAudioDevice::StoppedByItself(std::string& message) {
+  const uint32_t count = gStrayErrors.count.load(std::memory_order_acquire);
+  if (count == strayErrorsSeen_) return false;
+  strayErrorsSeen_ = count;
+  message = gStrayErrors.Take();
+  if (!streamRunning_) return false;
+  auto state = std::make_shared<StreamState>();
+  Shared* shared = shared_.get();
+  const bool answered = Call([shared, state] { *state = StreamState::Of(*shared->device); });
+  Keep(answered ? *state : StreamState{});
+  return answered && !state->running;
+}
 
 }  // namespace plugfw

@@ -9,11 +9,15 @@
 // A call abandoned still holds the library's locks (and, with DirectSound, the system's device
 // object that every new stream on that device shares): while one is inside the library, the
 // owner makes no new device, as anything new would only wait or play nothing behind it.
-// UI thread, except the stream callback (audio thread).
+// The library may also stop a running stream by itself (a failing system call on its own thread:
+// it aborts the stream, then reports the error): an error that comes from a thread other than the
+// device's is noted, and the next look has the device's thread read the stream's state anew.
+// UI thread, except the stream callback (audio thread) and the library's error callback.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,15 +27,19 @@ namespace plugfw {
 
 class BoundedAudioDevice : public AudioDevice {
  public:
-  // Makes the library's device; null for none. Called once, on the device's thread, unless the
-  // call was abandoned before the thread took it up; it owns what it uses.
-  using Factory = std::function<std::unique_ptr<AudioDevice>()>;
+  // Makes the library's device, which reports its errors to onError; null for none. Called once,
+  // on the device's thread, unless the call was abandoned before the thread took it up; it owns
+  // what it uses.
+  using Factory = std::function<std::unique_ptr<AudioDevice>(AudioErrorCallback onError)>;
   // Milliseconds of a clock that never goes back. UI thread.
   using Clock = std::function<int64_t()>;
 
   // UI thread. Null when the factory made no device; a device that no longer answers when the
-  // factory did not return within limitMs. What the factory throws is thrown here.
-  static std::unique_ptr<BoundedAudioDevice> Create(Factory factory, Clock clock, int32_t limitMs);
+  // factory did not return within limitMs. What the factory throws is thrown here. onError
+  // receives every error the library reports, on the thread it reports it; like the library's,
+  // it is one for the process: the last device made sets it.
+  static std::unique_ptr<BoundedAudioDevice> Create(Factory factory, AudioErrorCallback onError, Clock clock,
+                                                    int32_t limitMs);
   // A device that still answers is deleted on its thread, within the limit; one that does not is
   // left to its thread, which deletes it if the call it waits in ever returns.
   ~BoundedAudioDevice() override;
@@ -57,6 +65,12 @@ class BoundedAudioDevice : public AudioDevice {
   bool IsStreamOpen() const override;
   bool IsStreamRunning() const override;
 
+  // Whether the library stopped the running stream by itself since the last look. Only after an
+  // error from the library's own thread does the device's thread read the stream's state anew
+  // (within the limit; a call that does not answer leaves none), and what it finds is kept.
+  // message receives the first such error since the last look, or nothing.
+  bool StoppedByItself(std::string& message);
+
  private:
   struct Shared;
   // What the device's thread found after a call: read from the library there, kept here.
@@ -74,11 +88,14 @@ class BoundedAudioDevice : public AudioDevice {
   // longer answers (job is then never run, or left running).
   bool Call(std::function<void()> job);
   static void Work(std::shared_ptr<Shared> shared);
+  // Any thread: the library's error callback.
+  static void OnLibraryError(const char* message);
 
   Clock clock_;
   int32_t limitMs_;
   bool streamOpen_ = false;
   bool streamRunning_ = false;
+  uint32_t strayErrorsSeen_ = 0;  // errors from the library's own thread, counted when last looked
   std::shared_ptr<Shared> shared_;
   std::thread worker_;
 };

@@ -2,8 +2,8 @@
 // The standalone program's main window: the modeless dialog IDD_MAIN whose client area holds the
 // editor, with the File and Help menus (the Debug menu is removed, its accelerators stay). It
 // keeps its client area at the editor's pixel size, writes the settings after the preferences
-// end with OK, saves screenshots, and on destruction closes the editor and deletes the
-// standalone host. Windows-only header.
+// end with OK, saves screenshots, tells a stream that the audio library stopped by itself, and on
+// destruction closes the editor and deletes the standalone host. Windows-only header.
 
 #include <windows.h>
 
@@ -24,6 +24,9 @@ constexpr const char* kProgramTitle = HALCYRA_PROGRAM_TITLE;
 constexpr const wchar_t* kMainWindowTitle = L"" HALCYRA_PROGRAM_TITLE;
 constexpr UINT_PTR kScreenshotTimer = 1001;
 constexpr UINT kScreenshotDelayMs = 500;
+// How often the window looks for a stream the audio library stopped by itself, to tell it.
+constexpr UINT_PTR kStreamWatchTimer = 1002;
+constexpr UINT kStreamWatchIntervalMs = 100;
 
 // UI thread. Creates, sizes, centres and shows the main window on the desktop and opens the host's editor
 // in it (an editor that does not open leaves the client area empty). Null when the dialog could

@@ -161,6 +161,7 @@ INT_PTR OpenWindow(HWND window) {
   FitClientToEditor(window, nullptr);
   ShowWindow(window, SW_SHOW);
   if (!state.options.screenshotPath.empty()) SetTimer(window, kScreenshotTimer, kScreenshotDelayMs, nullptr);
+  SetTimer(window, kStreamWatchTimer, kStreamWatchIntervalMs, nullptr);
   return TRUE;
 }
 
@@ -244,6 +245,7 @@ void EndMainWindow(HWND window) {
   MainWindowState& state = State();
   state.destroying = true;
   KillTimer(window, kScreenshotTimer);
+  KillTimer(window, kStreamWatchTimer);
   if (StandaloneHost* host = StandaloneHost::Instance()) host->CloseEditor();
   state.editor = nullptr;
   state.window = nullptr;
@@ -288,6 +290,10 @@ INT_PTR HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       return HandleCommand(window, LOWORD(wParam));
     case WM_TIMER:
+      if (wParam == kStreamWatchTimer) {
+        if (StandaloneHost* host = StandaloneHost::Instance()) host->WatchStream();
+        return TRUE;
+      }
       if (wParam != kScreenshotTimer) return FALSE;
       TakeCommandLineScreenshot(window);
       return TRUE;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "app/audio_blocks.h"
 #include "app/device_names.h"
@@ -50,6 +52,18 @@ std::string FitPair(const char* direction, const char* device, int32_t deviceCha
   first = kFirstOfPair;
   second = kSecondOfPair;
   return told;
+}
+
+// The device's own words in the library's message, as "No driver" in "RtApiDs::callbackEvent:
+// error (No driver) getting current write position!"; empty when it has none.
+std::string DeviceReason(const std::string& message) {
+  constexpr const char* kMarker = "error (";
+  const size_t marker = message.find(kMarker);
+  if (marker == std::string::npos) return std::string();
+  const size_t start = marker + std::strlen(kMarker);
+  const size_t end = message.find(')', start);
+  if (end == std::string::npos) return std::string();
+  return message.substr(start, end - start);
 }
 
 // MIDI objects of a run whose audio device stopped answering, with the gate their input thread
@@ -211,8 +225,8 @@ void StandaloneHost::CreateAudio() {
   settings_.driver = 0;
   std::shared_ptr<HostEnvironment> environment = environment_;
   audio_ = BoundedAudioDevice::Create(
-      [environment] { return environment->CreateAudioDevice(&StandaloneHost::OnAudioError); },
-      [environment] { return environment->NowMs(); }, kDeviceAnswerLimitMs);
+      [environment](AudioErrorCallback onError) { return environment->CreateAudioDevice(onError); },
+      &StandaloneHost::OnAudioError, [environment] { return environment->NowMs(); }, kDeviceAnswerLimitMs);
   LetGoIfNotAnswering();
 }
 
@@ -371,6 +385,8 @@ int32_t StandaloneHost::FadeWaitLimitMs() const {
 // stream is aborted either way - within the device's own bound too, as a stalled device can
 // block the abort itself. One that does not answer is let go.
 void StandaloneHost::StopStream() {
+  LearnStreamStop();
+  if (audio_ == nullptr) return;
   if (audio_->IsStreamRunning()) {
     fadeOutRequested_.store(true, std::memory_order_release);
     const int32_t limit = FadeWaitLimitMs();
@@ -389,7 +405,38 @@ void StandaloneHost::CloseAudio() {
   StopStream();
 }
 
-bool StandaloneHost::IsStreamRunning() const { return audio_ != nullptr && audio_->IsStreamRunning(); }
+bool StandaloneHost::IsStreamRunning() {
+  LearnStreamStop();
+  return audio_ != nullptr && audio_->IsStreamRunning();
+}
+
+void StandaloneHost::LearnStreamStop() {
+  if (audio_ == nullptr) return;
+  std::string message;
+  if (audio_->StoppedByItself(message)) {
+    streamStopToTell_ = true;
+    streamStopMessage_ = std::move(message);
+  }
+  LetGoIfNotAnswering();
+}
+
+// What it tells is settled before the box shows: the box's own message loop lets the timer in
+// again.
+void StandaloneHost::WatchStream() {
+  const bool lostBefore = audioLost_;
+  LearnStreamStop();
+  if (audioLost_ && !lostBefore) {
+    ReportAudioOff();
+    return;
+  }
+  if (!streamStopToTell_) return;
+  streamStopToTell_ = false;
+  const std::string reason = DeviceReason(streamStopMessage_);
+  const std::string text = reason.empty() ? std::string(kStreamStoppedText)
+                                          : "Audio stopped: the audio device reported \"" + reason +
+                                                "\". Press Apply in Preferences to start it again.";
+  environment_->ShowError(text.c_str(), kErrorTitle);
+}
 
 bool StandaloneHost::OpenAudio(AudioDeviceId inputId, AudioDeviceId outputId, int32_t sampleRate,
                                uint32_t bufferFrames) {
@@ -455,6 +502,7 @@ bool StandaloneHost::OpenAudio(AudioDeviceId inputId, AudioDeviceId outputId, in
   reportedFailures_.clear();
   audioLostReported_ = false;
   restartNeededReported_ = false;
+  streamStopToTell_ = false;
   return true;
 }
 

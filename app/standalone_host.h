@@ -60,6 +60,10 @@ class StandaloneHost : public AppHost {
   static constexpr const char* kDeviceStoppedText =
       "The audio device stopped answering, so audio is off. Choose the device again in Preferences "
       "once it is back.";
+  // A stream the library stopped by itself, told with the device's reason when its message has
+  // one (as "Audio stopped: the audio device reported "No driver". Press Apply ..."), else so.
+  static constexpr const char* kStreamStoppedText =
+      "Audio stopped: the audio device failed. Press Apply in Preferences to start it again.";
   static constexpr const char* kRestartNeededText =
       "Audio stays off: the audio device has still not answered. Audio comes back when HALCYRA is "
       "started again; your settings are kept.";
@@ -115,8 +119,15 @@ class StandaloneHost : public AppHost {
   bool ApplyAudioSettings(FailureReport report = FailureReport::kOnce);
   bool OpenAudio(AudioDeviceId inputId, AudioDeviceId outputId, int32_t sampleRate, uint32_t bufferFrames);
   void CloseAudio();
-  // As the bounded device last found it; the library is not asked.
-  bool IsStreamRunning() const;
+  // As the bounded device's thread found it; the library is not asked here. A stop the library
+  // made by itself is learned first (see WatchStream).
+  bool IsStreamRunning();
+  // Now and then (the main window's timer). The library can stop the stream by itself when a call
+  // into the system fails on its own thread (an interface unplugged, a driver that gives up):
+  // such a stop is told once, with the device's reason, unless a new stream has started since.
+  // Learning it takes a bounded call into the device only after the library reported an error
+  // from its own thread.
+  void WatchStream();
 
   // MIDI.
   bool OpenMidi();
@@ -178,6 +189,8 @@ class StandaloneHost : public AppHost {
   void ReportAudioFailure(const char* text, FailureReport report);
   bool FitChannelPairs(AudioDeviceId inputId, AudioDeviceId outputId, FailureReport report);
   void LetGoIfNotAnswering();
+  // Keeps a stop the library made by itself, with its message, to be told.
+  void LearnStreamStop();
   void ReportAudioOff();
   void LeaveMidiAlone();
   void EndMidi();
@@ -189,6 +202,8 @@ class StandaloneHost : public AppHost {
   bool audioLost_ = false;
   bool audioLostReported_ = false;
   bool restartNeededReported_ = false;
+  bool streamStopToTell_ = false;
+  std::string streamStopMessage_;
   bool midiLeftAlone_ = false;
   std::unique_ptr<MidiInput> midiInput_;
   std::unique_ptr<MidiOutput> midiOutput_;

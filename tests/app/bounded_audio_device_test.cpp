@@ -1,6 +1,7 @@
 // The bounded audio device on its own, over a device that records which thread asks it what: a
-// call given up before the device's thread took it up never runs, and whether a stream is open
-// or running is what the device's thread found, never asked of the library on the caller's.
+// call given up before the device's thread took it up never runs, whether a stream is open or
+// running is what the device's thread found, never asked of the library on the caller's, and a
+// stop the library makes by itself on a thread of its own is learned from its error report.
 
 #include "app/bounded_audio_device.h"
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,21 +20,37 @@ namespace {
 constexpr int32_t kLimitMs = 3000;
 
 // Answers at once; counts the questions about the stream asked on the caller's thread, which
-// the library's own thread may be answering at the same time.
+// the library's own thread may be answering at the same time. Its errors go to onError on the
+// thread they happen on, as the library's do once a stream has an error callback.
 class RecordingDevice : public AudioDevice {
  public:
-  RecordingDevice(std::thread::id caller, std::atomic<int32_t>& askedOnCaller)
-      : caller_(caller), askedOnCaller_(askedOnCaller) {}
+  RecordingDevice(std::thread::id caller, std::atomic<int32_t>& askedOnCaller,
+                  AudioErrorCallback onError = nullptr)
+      : caller_(caller), askedOnCaller_(askedOnCaller), onError_(onError) {}
   std::vector<AudioDeviceId> DeviceIds() override { return {0}; }
   bool GetDeviceInfo(AudioDeviceId, AudioDeviceInfo&) override { return true; }
   bool OpenStream(const AudioStreamRequest&, AudioCallback, void*, uint32_t&) override {
     open_ = true;
     return true;
   }
+  // A start that fails reports on the thread that called it: the device's.
   bool StartStream() override {
+    if (startFails) {
+      onError_("RtApiDs::startStream: error (Generic error) starting output buffer!");
+      return false;
+    }
     running_ = true;
     return true;
   }
+  // The library's own thread finds a system call failing: it stops the stream, then reports.
+  void StopOnLibraryThread(const char* message) {
+    std::thread library([this, message] {
+      running_ = false;
+      onError_(message);
+    });
+    library.join();
+  }
+  std::atomic<bool> startFails{false};
   void AbortStream() override { running_ = false; }
   void CloseStream() override { open_ = running_ = false; }
   bool IsStreamOpen() const override {
@@ -50,9 +68,13 @@ class RecordingDevice : public AudioDevice {
   }
   std::thread::id caller_;
   std::atomic<int32_t>& askedOnCaller_;
-  bool open_ = false;
-  bool running_ = false;
+  AudioErrorCallback onError_;
+  std::atomic<bool> open_{false};
+  std::atomic<bool> running_{false};
 };
+
+std::atomic<int32_t> gOwnerReports{0};
+void CountOwnerReport(const char*) { ++gOwnerReports; }
 
 bool WaitUntilNoThreadIsLeftWaiting() {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -72,11 +94,11 @@ TEST(BoundedAudioDevice, AJobGivenUpBeforeItsThreadTookItUpNeverRuns) {
   // holds the device's lock, before its thread can take the job.
   auto looks = std::make_shared<int32_t>(0);
   auto device = BoundedAudioDevice::Create(
-      [made]() -> std::unique_ptr<AudioDevice> {
+      [made](AudioErrorCallback) -> std::unique_ptr<AudioDevice> {
         ++*made;
         return nullptr;
       },
-      [looks] { return (*looks)++ == 0 ? int64_t{0} : int64_t{kLimitMs}; }, kLimitMs);
+      nullptr, [looks] { return (*looks)++ == 0 ? int64_t{0} : int64_t{kLimitMs}; }, kLimitMs);
   ASSERT_NE(device, nullptr);
   EXPECT_FALSE(device->Answering());
   EXPECT_EQ(device->DeviceIds(), std::vector<AudioDeviceId>{});
@@ -89,8 +111,10 @@ TEST(BoundedAudioDevice, WhetherAStreamIsOpenOrRunningIsWhatTheDevicesThreadFoun
   std::atomic<int32_t> askedOnCaller{0};
   const std::thread::id caller = std::this_thread::get_id();
   auto device = BoundedAudioDevice::Create(
-      [caller, &askedOnCaller] { return std::make_unique<RecordingDevice>(caller, askedOnCaller); },
-      [] { return int64_t{0}; }, kLimitMs);
+      [caller, &askedOnCaller](AudioErrorCallback) {
+        return std::make_unique<RecordingDevice>(caller, askedOnCaller);
+      },
+      nullptr, [] { return int64_t{0}; }, kLimitMs);
   ASSERT_NE(device, nullptr);
   EXPECT_FALSE(device->IsStreamOpen());
   uint32_t frames = 512;
@@ -104,6 +128,47 @@ TEST(BoundedAudioDevice, WhetherAStreamIsOpenOrRunningIsWhatTheDevicesThreadFoun
   EXPECT_TRUE(device->IsStreamOpen());
   device->CloseStream();
   EXPECT_FALSE(device->IsStreamOpen());
+  EXPECT_EQ(askedOnCaller.load(), 0);
+}
+
+// The library stops a running stream on its own thread and reports why: the next look learns it,
+// once, with that report, and the state read anew on the device's thread is kept. An error a
+// call on the device's thread reported is that call's answer, not a stop.
+TEST(BoundedAudioDevice, AStopTheLibraryMadeOnItsOwnThreadIsLearnedOnceFromItsReport) {
+  std::atomic<int32_t> askedOnCaller{0};
+  const std::thread::id caller = std::this_thread::get_id();
+  RecordingDevice* library = nullptr;
+  auto device = BoundedAudioDevice::Create(
+      [caller, &askedOnCaller, &library](AudioErrorCallback onError) {
+        auto made = std::make_unique<RecordingDevice>(caller, askedOnCaller, onError);
+        library = made.get();
+        return made;
+      },
+      &CountOwnerReport, [] { return int64_t{0}; }, kLimitMs);
+  ASSERT_NE(device, nullptr);
+  gOwnerReports = 0;
+  uint32_t frames = 512;
+  ASSERT_TRUE(device->OpenStream(AudioStreamRequest{}, nullptr, nullptr, frames));
+  ASSERT_TRUE(device->StartStream());
+
+  std::string message;
+  EXPECT_FALSE(device->StoppedByItself(message));
+  library->StopOnLibraryThread("RtApiDs::callbackEvent: error (No driver) getting current write position!");
+  library->StopOnLibraryThread("RtApiDs::callbackEvent: error (No driver) getting current read position!");
+  EXPECT_TRUE(device->IsStreamRunning());  // nothing learned before the look
+  EXPECT_TRUE(device->StoppedByItself(message));
+  EXPECT_EQ(message, "RtApiDs::callbackEvent: error (No driver) getting current write position!");
+  EXPECT_FALSE(device->IsStreamRunning());
+  EXPECT_TRUE(device->IsStreamOpen());
+  message.clear();
+  EXPECT_FALSE(device->StoppedByItself(message));
+  EXPECT_EQ(message, "");
+
+  library->startFails = true;
+  EXPECT_FALSE(device->StartStream());
+  EXPECT_FALSE(device->StoppedByItself(message));
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(gOwnerReports.load(), 3);
   EXPECT_EQ(askedOnCaller.load(), 0);
 }
 

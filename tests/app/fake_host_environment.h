@@ -1,10 +1,10 @@
-#pragma once
 // Fakes for the standalone host's platform: a settings file held in a table (values come back
 // without surrounding blanks, as the platform's profile reader gives them), an audio device whose
-// devices, results and callbacks the test controls and which can stop answering as a stalled
-// sound server does, and MIDI objects with a chosen port list that count the calls made into
-// them. Time is a fake clock: sleeping only adds up the time asked for, and while a device call
-// hangs each look at the clock finds a little more time gone.
+// devices, results and callbacks the test controls, which can stop answering as a stalled sound
+// server does and stop its stream by itself as the library does when a system call fails, and
+// MIDI objects with a chosen port list that count the calls made into them. Time is a fake clock:
+// sleeping only adds up the time asked for, and while a device call hangs each look at the clock
+// finds a little more time gone.
 
 #include <atomic>
 #include <chrono>
@@ -173,6 +173,28 @@ struct FakeAudioState {
     answered_.wait(lock, [this] { return holdingStream_; });
   }
   std::vector<double> lateOutput;
+
+  // The library's error callback, given when the device object was made.
+  std::atomic<AudioErrorCallback> onError{nullptr};
+  // A call into the system failing on the library's own thread while the stream runs, as an
+  // unplugged interface or a driver that gives up makes it: the library, opened with an error
+  // callback, clears the running flag and aborts the stream, then reports message, all on that
+  // thread, which then ends. Returns once it has.
+  void StopByItself(const char* message) {
+    std::thread library([this, message] {
+      {
+        std::lock_guard<std::mutex> stream(callbackLock);
+        running = false;
+      }
+      if (AudioErrorCallback report = onError.load()) report(message);
+    });
+    library.join();
+  }
+  // A failing call on the caller's thread reaches the error callback there, as the library's do.
+  void ReportError(const char* message) {
+    if (AudioErrorCallback report = onError.load()) report(message);
+  }
+
   // Only these calls hang (until Resume), the stream running on.
   std::atomic<bool> openHangs{false};
   std::atomic<bool> startHangs{false};
@@ -277,7 +299,11 @@ class FakeAudioDevice : public AudioDevice {
     state_.HangIf(state_.Stalled() || state_.openHangs);
     state_.lastRequest = request;
     ++state_.opens;
-    if (!state_.openSucceeds || (state_.refuses && state_.refuses(state_.lastRequest))) return false;
+    if (!state_.openSucceeds || (state_.refuses && state_.refuses(state_.lastRequest))) {
+      state_.ReportError(
+          "RtApiDs::probeDeviceOpen: error (Invalid parameter) creating secondary buffer (Speakers)!");
+      return false;
+    }
     state_.callback = callback;
     state_.userData = userData;
     state_.open = true;
@@ -286,7 +312,10 @@ class FakeAudioDevice : public AudioDevice {
   }
   bool StartStream() override {
     state_.HangIf(state_.Stalled() || state_.startHangs);
-    if (!state_.startSucceeds) return false;
+    if (!state_.startSucceeds) {
+      state_.ReportError("RtApiDs::startStream: error (Generic error) starting output buffer!");
+      return false;
+    }
     state_.running = true;
     return true;
   }
@@ -413,9 +442,10 @@ class FakeHostEnvironment : public HostEnvironment {
  public:
   explicit FakeHostEnvironment(FakeEnvironmentState& state) : state_(state) {}
   // A new object of the library waits behind a stalled call, as every call does.
-  std::unique_ptr<AudioDevice> CreateAudioDevice(AudioErrorCallback /*onError*/) override {
+  std::unique_ptr<AudioDevice> CreateAudioDevice(AudioErrorCallback onError) override {
     state_.audio.HangIf(state_.audio.Stalled() || state_.audio.creationHangs);
     ++state_.audioCreations;
+    state_.audio.onError = onError;
     if (state_.audioCreationThrows) throw std::runtime_error("RtApiDs: the sound system failed");
     if (!state_.audioAvailable) return nullptr;
     return std::make_unique<FakeAudioDevice>(state_.audio);

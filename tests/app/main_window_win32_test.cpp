@@ -12,6 +12,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_window.h"
@@ -172,6 +173,16 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void Command(HWND window, int id) { SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+
+  // Opens the preferences from the menu and runs script in them once they show.
+  void RunPreferences(HWND window, std::function<void()> script) {
+    ModalScript() = std::move(script);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, &RunModalScript);
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, kLingeringDialogMs, &CancelLingeringPreferences);
+    Command(window, IDM_PREFERENCES);
+    KillTimer(nullptr, timer);
+    KillTimer(nullptr, watchdog);
+  }
 
   test::FakeEnvironmentState state;
 };
@@ -437,15 +448,10 @@ TEST_F(MainWindowTest, OnlyPreferencesEndedWithOkAreSaved) {
   ASSERT_NE(window, nullptr);
   for (const int button : {IDCANCEL, IDOK}) {
     const int32_t rewrites = state.settings.rewrites;
-    ModalScript() = [button] {
+    RunPreferences(window, [button] {
       HWND dialog = FindWindowW(L"#32770", L"Preferences");
       SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-    };
-    const UINT_PTR timer = SetTimer(nullptr, 0, 20, &RunModalScript);
-    const UINT_PTR watchdog = SetTimer(nullptr, 0, kLingeringDialogMs, &CancelLingeringPreferences);
-    Command(window, IDM_PREFERENCES);
-    KillTimer(nullptr, timer);
-    KillTimer(nullptr, watchdog);
+    });
     EXPECT_EQ(state.settings.rewrites, rewrites + (button == IDOK ? 1 : 0)) << button;
   }
 }
@@ -500,6 +506,35 @@ TEST_F(MainWindowTest, QuitEndsWhileTheDeviceStopsAnswering) {
   EXPECT_TRUE(state.errors.empty());
 }
 
+// The library stops the stream on its own thread while the program plays (a driver that gave up):
+// the window tells it once, with the device's reason, and Apply with the same settings plays again.
+TEST_F(MainWindowTest, AStreamTheLibraryStoppedIsToldOnceAndApplyPlaysAgain) {
+  HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(state.audio.running);
+  state.audio.StopByItself("RtApiDs::callbackEvent: error (No driver) getting current write position!");
+  const std::vector<std::string> told = {
+      "Error: Audio stopped: the audio device reported \"No driver\". Press Apply in Preferences to start it "
+      "again."};
+  // As long as a loaded machine may take to look; once told, a few more looks tell nothing new.
+  const DWORD start = GetTickCount();
+  while (state.errors.empty() && GetTickCount() - start < 30000) RunProgramLoopFor(window, 20);
+  RunProgramLoopFor(window, 5 * kStreamWatchIntervalMs);
+  EXPECT_EQ(state.errors, told);
+  EXPECT_FALSE(state.audio.running);
+
+  const int32_t opens = state.audio.opens;
+  RunPreferences(window, [] {
+    HWND dialog = FindWindowW(L"#32770", L"Preferences");
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_APPLY, BN_CLICKED), 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(state.audio.opens, opens + 1);
+  EXPECT_TRUE(state.audio.running);
+  RunProgramLoopFor(window, 5 * kStreamWatchIntervalMs);
+  EXPECT_EQ(state.errors, told);
+}
+
 // Apply and then OK in the preferences while the device does not answer: the dialog ends, audio
 // off is told once, OK (the call the device stopped in still not returned) says once that a new
 // start brings audio back, and the buffer size chosen is saved for it.
@@ -507,18 +542,15 @@ TEST_F(MainWindowTest, PreferencesEndWhileTheDeviceStopsAnsweringAndSaveTheChoic
   HWND window = Open();
   ASSERT_NE(window, nullptr);
   state.audio.Stall();
-  ModalScript() = [] {
-    HWND dialog = FindWindowW(L"#32770", L"Preferences");
-    SendDlgItemMessageW(dialog, IDC_BUFFER_SIZE, CB_SETCURSEL, 7, 0);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BUFFER_SIZE, CBN_SELCHANGE), 0);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_APPLY, BN_CLICKED), 0);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  };
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &RunModalScript);
-  const UINT_PTR watchdog = SetTimer(nullptr, 0, kLingeringDialogMs, &CancelLingeringPreferences);
-  ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] { Command(window, IDM_PREFERENCES); }));
-  KillTimer(nullptr, timer);
-  KillTimer(nullptr, watchdog);
+  ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] {
+    RunPreferences(window, [] {
+      HWND dialog = FindWindowW(L"#32770", L"Preferences");
+      SendDlgItemMessageW(dialog, IDC_BUFFER_SIZE, CB_SETCURSEL, 7, 0);
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BUFFER_SIZE, CBN_SELCHANGE), 0);
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_APPLY, BN_CLICKED), 0);
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+  }));
   EXPECT_EQ(FindWindowW(L"#32770", L"Preferences"), nullptr);
   EXPECT_EQ(state.errors,
             (std::vector<std::string>{std::string("Error: ") + StandaloneHost::kDeviceStoppedText,

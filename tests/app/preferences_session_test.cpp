@@ -125,10 +125,17 @@ TEST_F(PreferencesSessionTest, ApplyAndOkReopenOnlyForChangedAudioOrAStoppedStre
   EXPECT_EQ(state.audio.opens, opens + 1);
   EXPECT_EQ(state.audio.lastRequest.bufferFrames, 1024u);
 
-  // A stream that was closed is opened again even with the settings it had.
-  host->CloseAudio();
+  // A stream that stopped is opened again even with the settings it had, by Apply and by OK,
+  // before anything told the stop: playing again, it is not told afterwards.
+  state.audio.StopByItself("RtApiDs::callbackEvent: error (No driver) getting current write position!");
   EXPECT_EQ(s.Apply(), ApplyOutcome::kOpened);
   EXPECT_EQ(state.audio.opens, opens + 2);
+  state.audio.StopByItself("RtApiDs::callbackEvent: error (Buffer lost) getting current read position!");
+  EXPECT_EQ(s.Ok(), ApplyOutcome::kOpened);
+  EXPECT_EQ(state.audio.opens, opens + 3);
+  EXPECT_TRUE(host->IsStreamRunning());
+  host->WatchStream();
+  EXPECT_TRUE(state.errors.empty());
 }
 
 TEST_F(PreferencesSessionTest, AFailedOkIsToldOnceAndGoesBackToTheAudioThatWorked) {

@@ -367,6 +367,89 @@ TEST_F(HostTest, ASilentDeviceDoesNotHangClosing) {
   EXPECT_FALSE(h.AudioLost());
 }
 
+// A call into the system fails while the stream plays (an interface unplugged, a driver that
+// gives up): the library stops the stream on its own thread and reports why. The user is told
+// once for the stop, however many lines the library wrote, with the device's own words when its
+// message has them; the line on standard error stays. A new stream that stops again is told again.
+TEST_F(HostTest, AStreamTheLibraryStopsByItselfIsToldOnceWithTheDevicesReason) {
+  struct Case {
+    const char* first;
+    const char* second;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"RtApiDs::callbackEvent: error (No driver) getting current write position!",
+       "RtApiDs::callbackEvent: error (No driver) getting current read position!",
+       "Error: Audio stopped: the audio device reported \"No driver\". Press Apply in Preferences to start "
+       "it "
+       "again."},
+      {"RtApiDs::callbackEvent: error (Buffer lost) getting current read position!",
+       "RtApiDs::callbackEvent: error (Buffer lost) unlocking capture buffer!",
+       "Error: Audio stopped: the audio device reported \"Buffer lost\". Press Apply in Preferences to start "
+       "it "
+       "again."},
+      {"RtApiDs::callbackEvent: the stream stopped!", "",
+       "Error: Audio stopped: the audio device failed. Press Apply in Preferences to start it again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    StandaloneHost& h = Start();
+    ASSERT_TRUE(h.ApplyAudioSettings());
+    state.errors.clear();
+    h.WatchStream();
+    EXPECT_TRUE(state.errors.empty());
+
+    testing::internal::CaptureStderr();
+    state.audio.StopByItself(c.first);
+    if (*c.second != '\0') state.audio.StopByItself(c.second);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find(std::string("errorCallback: ") + c.first), std::string::npos) << printed;
+    for (int32_t look = 0; look < 3; ++look) h.WatchStream();
+    EXPECT_EQ(state.errors, std::vector<std::string>{c.told});
+    EXPECT_FALSE(h.IsStreamRunning());
+    EXPECT_FALSE(h.AudioLost());
+
+    h.CurrentSettings().bufferSize = 1024;
+    ASSERT_TRUE(h.ApplyAudioSettings());
+    h.WatchStream();
+    state.audio.StopByItself(c.first);
+    h.WatchStream();
+    EXPECT_EQ(state.errors, (std::vector<std::string>{c.told, c.told}));
+    StandaloneHost::Destroy();
+  }
+}
+
+// Quitting soon after such a stop, before anything looked: the stream no longer plays, so there is
+// no fade to wait for, and nothing is told to a user who is leaving.
+TEST_F(HostTest, QuitDoesNotWaitAFadeForAStreamTheLibraryStopped) {
+  state.settings.Set("audio", "buffer", "8192");
+  StandaloneHost& h = Start();
+  ASSERT_TRUE(h.ApplyAudioSettings());
+  state.errors.clear();
+  state.audio.StopByItself("RtApiDs::callbackEvent: error (No driver) getting current write position!");
+  StandaloneHost::Destroy();
+  EXPECT_EQ(state.sleptMs, 0);
+  EXPECT_FALSE(state.audio.open);
+  EXPECT_TRUE(state.errors.empty());
+}
+
+// Failures of the device's own calls are told as the stream's road tells them; the errors the
+// library reports with them are no stop of a stream that played.
+TEST_F(HostTest, AnErrorOfACallTheHostMadeIsNoStopToTell) {
+  StandaloneHost& h = Start();
+  ASSERT_TRUE(h.ApplyAudioSettings());
+  state.audio.startSucceeds = false;
+  h.CurrentSettings().bufferSize = 1024;
+  EXPECT_FALSE(h.ApplyAudioSettings());
+  state.audio.openSucceeds = false;
+  h.CurrentSettings().bufferSize = 2048;
+  EXPECT_FALSE(h.ApplyAudioSettings());
+  h.WatchStream();
+  EXPECT_EQ(state.errors,
+            (std::vector<std::string>{"Error: " + std::string(StandaloneHost::kStreamFailedText),
+                                      "Error: " + std::string(StandaloneHost::kStreamFailedText)}));
+}
+
 // The device stops answering as DirectSound does when its sound server stops: the abort waits
 // for good on the stream's lock, which the stalled device thread holds. Closing ends within the
 // fade-out wait and the device's bound on the fake clock; the device is let go, never waited on
