@@ -10,6 +10,7 @@
 #   - the capture buffer's position fails: one box again; OK with the settings unchanged plays
 #     again;
 #   - the output buffer's fails again: one box; WM_CLOSE ends the program in time with code 0.
+# Standard error holds the library's message of each stop.
 # Each stop is judged once its second of failure is over.
 #   device_fault_test.sh HALCYRA_EXE PROBE_EXE FAULT_DSOUND_DLL
 set -euo pipefail
@@ -149,4 +150,9 @@ fault write
 told_once "the last fault"
 "$wine_run" "$probe" close "$close_limit_ms" || fail "WM_CLOSE did not end the program in time with code 0"
 { wait "$program_pid" || true; } 2>/dev/null
+# Standard error keeps the library's own word of each stop.
+for position in write read; do
+  grep -F "errorCallback: RtApiDs::callbackEvent: error (No driver) getting current $position position!" \
+    "$work/program.out" >/dev/null || problem "standard error does not hold the $position position's error"
+done
 case_ends
