@@ -30,7 +30,7 @@ bool InRange(int32_t index, size_t size) { return index >= 0 && static_cast<size
 void PreferencesSession::Begin() {
   // A device let go (at a start during a stall, say) left nothing to choose from, while the user
   // was sent here to choose it: once the library is free, the devices are probed again.
-  if (host_.AudioLost() && !BoundedAudioDevice::LibraryHeld()) {
+  if (host_.AudioLost() && !host_.AudioBlocked()) {
     host_.CreateAudio();
     host_.ProbeAudioDevices();
   }

@@ -16,7 +16,9 @@
 //     audio object, by Apply and OK, changed settings or not, and probed anew when the dialog
 //     opens; OK then keeps the audio settings chosen, and Cancel leaves audio off. While the call
 //     it stopped in has not returned, nothing new is tried: the host answers at once;
-//   - after such a loss the MIDI lists are empty and no port is opened or closed.
+//   - after such a loss the MIDI lists are empty and no port is opened or closed until the audio
+//     device answers again (the dialog opened, or Apply, once the call has returned): then the
+//     lists come back and the ports follow the settings.
 // Portable; UI thread.
 
 #include <cstdint>

@@ -164,16 +164,8 @@ bool StandaloneHost::Init() {
   if (!ReadSettings()) return false;
   CreateAudio();
   ProbeAudioDevices();
-  // MIDI stays off until the next start when the audio device did not answer (see the header).
-  if (!midiLeftAlone_) {
-    OpenMidi();
-    ProbeMidiPorts();
-  }
-  // Copies: selecting may replace the saved name.
-  const HeapString savedInput(settings_.midiInputPort);
-  const HeapString savedOutput(settings_.midiOutputPort);
-  SelectMidiPort(MidiDirection::kInput, savedInput.Get());
-  SelectMidiPort(MidiDirection::kOutput, savedOutput.Get());
+  // MIDI stays off until the audio device answers when it did not (see the header).
+  if (!midiLeftAlone_) StartMidi();
   plugin_->OnAllParamsChanged(ParamSource::kReset);
   plugin_->SetActive(true);
   return true;
@@ -220,6 +212,7 @@ void StandaloneHost::CreateAudio() {
   if (WithoutDevices()) return;
   if (BoundedAudioDevice::LibraryHeld()) {
     audioLost_ = true;
+    LeaveMidiAlone();
     return;
   }
   settings_.driver = 0;
@@ -258,6 +251,11 @@ void StandaloneHost::ProbeAudioDevices() {
     }
     LetGoIfNotAnswering();
     if (audioLost_) return;
+    // The drivers answer again: MIDI comes back, its ports as the settings now say.
+    if (midiLeftAlone_) {
+      midiLeftAlone_ = false;
+      StartMidi();
+    }
   }
   devices_ = std::move(devices);
   inputIds_.clear();
@@ -310,7 +308,7 @@ void StandaloneHost::ReportAudioOff() {
     environment_->ShowError(kDeviceStoppedText, kErrorTitle);
     return;
   }
-  if (restartNeededReported_ || !BoundedAudioDevice::LibraryHeld()) return;
+  if (restartNeededReported_ || !AudioBlocked()) return;
   restartNeededReported_ = true;
   environment_->ShowError(kRestartNeededText, kErrorTitle);
 }
@@ -570,6 +568,16 @@ bool StandaloneHost::OpenMidi() {
     return false;
   }
   return true;
+}
+
+void StandaloneHost::StartMidi() {
+  if (midiInput_ == nullptr || midiOutput_ == nullptr) OpenMidi();
+  ProbeMidiPorts();
+  // Copies: selecting may replace the saved name.
+  const HeapString savedInput(settings_.midiInputPort);
+  const HeapString savedOutput(settings_.midiOutputPort);
+  SelectMidiPort(MidiDirection::kInput, savedInput.Get());
+  SelectMidiPort(MidiDirection::kOutput, savedOutput.Get());
 }
 
 void StandaloneHost::ProbeMidiPorts() {

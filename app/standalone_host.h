@@ -7,9 +7,10 @@
 // UI thread, every entry except OnAudio (audio thread: the device's callback), OnMidiInput (MIDI
 // input thread) and OnAudioError. The flags those share with the UI thread are atomic; no lock
 // is taken.
-// Once the audio device has stopped answering, the MIDI library is not called again in the run:
-// WinMM loads the system's sound drivers, and a call into them may wait behind the device for
-// good. The ports stay as they are until the process ends.
+// Once the audio device has stopped answering, the MIDI library is not called again until a new
+// audio object answers its probe: WinMM loads the system's sound drivers, and a call into them
+// may wait behind the device for good. The ports stay as they are until then, and are then
+// brought to what the settings say.
 
 #include <atomic>
 #include <cstdint>
@@ -107,9 +108,13 @@ class StandaloneHost : public AppHost {
   void CreateAudio();
   // The audio device stopped answering and was let go; CreateAudio tries anew.
   bool AudioLost() const { return audioLost_; }
-  // Whether the MIDI library is left alone for the rest of the run (the audio device stopped
-  // answering at some time): no port is opened, closed or listed any more.
+  // Whether audio is lost and cannot be tried yet: a call let go is still inside the library, and
+  // anything new of it would only wait behind that call, so CreateAudio makes nothing.
+  bool AudioBlocked() const { return audioLost_ && BoundedAudioDevice::LibraryHeld(); }
+  // Whether the MIDI library is left alone (the audio device stopped answering): no port is
+  // opened, closed or listed until the audio device answers again.
   bool MidiLeftAlone() const { return midiLeftAlone_; }
+  // Lists the devices. After a loss, a device that answers gives MIDI back (see the header).
   void ProbeAudioDevices();
   std::string GetAudioDeviceName(AudioDeviceId id) const;
   // The first device of that direction whose name matches; false when none does.
@@ -131,6 +136,8 @@ class StandaloneHost : public AppHost {
 
   // MIDI.
   bool OpenMidi();
+  // Makes the MIDI objects where there are none, lists the ports and opens those the settings name.
+  void StartMidi();
   void ProbeMidiPorts();
   // 0 for "off", k + 1 for port k, -1 when no port has that name.
   int32_t FindMidiPort(MidiDirection direction, const char* name) const;

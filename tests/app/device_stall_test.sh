@@ -15,10 +15,11 @@
 #   - the server killed and a new one started, then Apply with another buffer size, Apply with the
 #     old one, and OK. Under Wine the call the device stopped in then never returns: DirectSound
 #     waits for good on a play position of the dead server, and a new stream on the same device
-#     would share that dead device and never play. The first press says at most once that the
-#     device stopped answering; no later press waits on the device, and no box comes twice; the
-#     run ends with the input playing again, or with one notice that audio comes back with the
-#     next start; WM_CLOSE ends the process, and the settings hold the buffer size of OK.
+#     would share that dead device and never play. So the program does what it promises for a
+#     call that stays stuck: the first press says once that the device stopped answering, the
+#     second, without waiting on the device, once that audio comes back when HALCYRA is started
+#     again, and OK says nothing more; WM_CLOSE ends the process, and the settings hold the
+#     buffer size of OK.
 # The times the program took are printed.
 #   device_stall_test.sh HALCYRA_EXE PROBE_EXE
 set -euo pipefail
@@ -165,20 +166,16 @@ live_audio_restart_server
 open_preferences
 "$wine_run" "$probe" preferences-select "$buffer_combo" "$buffer_1024" || fail "no buffer size list"
 press_and_watch "$apply_button" $((press_limit_ms / 1000 + 1)) "Apply with buffer 1024" may-wait
-if grep -q "^box after" <<<"$pressed_out"; then first_box_within "$press_limit_ms" "Apply with buffer 1024"; fi
+first_box_within "$press_limit_ms" "Apply with buffer 1024"
+[ "$stopped_boxes" -eq 1 ] || fail "Apply did not say once that the device stopped answering"
 "$wine_run" "$probe" preferences-select "$buffer_combo" "$buffer_4096" || fail "no buffer size list"
 press_and_watch "$apply_button" 4 "Apply with buffer $buffer_frames"
+[ "$restart_boxes" -eq 1 ] || fail "Apply again did not say once that audio comes back with the next start"
 press_and_watch "$ok_button" 4 "OK"
 grep -q "^dialog ended" <<<"$pressed_out" || fail "OK did not end the Preferences dialog"
-[ "$stopped_boxes" -le 1 ] || fail "\"stopped answering\" was told $stopped_boxes times"
-if [ "$restart_boxes" -eq 1 ]; then
-  echo "audio is off until the next start, as told once"
-elif [ "$restart_boxes" -eq 0 ]; then
-  live_audio_sound_within 10 || fail "no sound after OK, and no word of a restart"
-  echo "playing again"
-else
-  fail "the restart notice was told $restart_boxes times"
-fi
+[ "$stopped_boxes" -eq 1 ] || fail "\"stopped answering\" was told $stopped_boxes times"
+[ "$restart_boxes" -eq 1 ] || fail "the restart notice was told $restart_boxes times"
+echo "audio is off until the next start, as told once"
 close_program
 settings_hold "buffer=$buffer_frames"
 echo "all runs ended"

@@ -329,8 +329,10 @@ TEST_F(PreferencesSessionTest, OpeningAfterAStartDuringAStallProbesTheDevicesAga
 }
 
 // After a loss while the program runs the MIDI library is left alone: the lists offer no port,
-// a choice opens nothing, and Cancel reopens no port it changed before.
-TEST_F(PreferencesSessionTest, AfterALossNoMidiPortIsOpenedOrClosed) {
+// a choice opens nothing, and Cancel reopens no port it changed before. Once the call the device
+// stopped in has returned, the dialog opened again finds the audio device answering: MIDI comes
+// back, and the port chosen before the loss, which the settings Cancel put back say is off, closes.
+TEST_F(PreferencesSessionTest, AfterALossNoMidiPortIsOpenedOrClosedUntilTheDeviceAnswersAgain) {
   PreferencesSession& s = Open();
   s.ChooseMidiPort(MidiDirection::kOutput, 1);
   ASSERT_EQ(state.midi.openOutputPort, 0);
@@ -346,6 +348,19 @@ TEST_F(PreferencesSessionTest, AfterALossNoMidiPortIsOpenedOrClosed) {
   EXPECT_EQ(state.midi.openInputPort, 0);
   EXPECT_EQ(std::string(Settings().midiOutputPort.Get()), "off");
   EXPECT_EQ(state.errors, Texts{std::string("Error: ") + StandaloneHost::kDeviceStoppedText});
+
+  ASSERT_TRUE(state.audio.ResumeAndWaitForAbandonedCalls());
+  s.Begin();
+  EXPECT_TRUE(s.HasMidi());
+  EXPECT_EQ(s.MidiPorts(MidiDirection::kInput).texts, (Texts{"off", "Keys"}));
+  EXPECT_EQ(s.MidiPorts(MidiDirection::kInput).selected, 1);
+  EXPECT_EQ(s.MidiPorts(MidiDirection::kOutput).selected, 0);
+  EXPECT_EQ(state.midi.openInputPort, 0);
+  EXPECT_EQ(state.midi.openOutputPort, -1);
+  s.ChooseMidiPort(MidiDirection::kOutput, 1);
+  EXPECT_EQ(state.midi.openOutputPort, 0);
+  EXPECT_EQ(s.Apply(), ApplyOutcome::kOpened);
+  EXPECT_EQ(state.errors.size(), 1u);
 }
 
 TEST_F(PreferencesSessionTest, CancelPutsBackTheOpeningSettingsAndReopensWhatChanged) {

@@ -623,6 +623,38 @@ TEST_F(HostTest, ALossLaterInTheRunLeavesMidiAloneToTheEnd) {
   state.midi.callback(note, sizeof note, state.midi.userData);
 }
 
+// A host made while a call that an earlier host let go still holds the audio library (the
+// program's window closed and opened again during a stall) leaves MIDI alone as any loss does:
+// its drivers may wait behind that call. Once the call has returned and a new audio object
+// answers, MIDI comes back with the saved port.
+TEST_F(HostTest, AHostMadeWhileTheLibraryIsHeldLeavesMidiAloneUntilTheDeviceAnswers) {
+  state.midi.inputPorts = {"Keys"};
+  state.midi.outputPorts = {"Synth"};
+  state.settings.Set("midi", "indev", "Keys");
+  ASSERT_TRUE(Start().ApplyAudioSettings());
+  state.audio.Stall();
+  ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [] { StandaloneHost::Destroy(); }));
+  ASSERT_TRUE(BoundedAudioDevice::LibraryHeld());
+  const int32_t calls = state.midi.calls;
+  const int32_t creations = state.midi.creations;
+
+  StandaloneHost& h = Start();
+  EXPECT_TRUE(h.AudioLost());
+  EXPECT_TRUE(h.MidiLeftAlone());
+  EXPECT_EQ(state.midi.creations, creations);
+  EXPECT_EQ(state.midi.calls, calls);
+
+  ASSERT_TRUE(state.audio.ResumeAndWaitForAbandonedCalls());
+  h.CreateAudio();
+  h.ProbeAudioDevices();
+  EXPECT_FALSE(h.MidiLeftAlone());
+  EXPECT_EQ(state.midi.creations, creations + 2);
+  EXPECT_EQ(h.MidiPortNames(MidiDirection::kInput), (std::vector<std::string>{"off", "Keys"}));
+  EXPECT_EQ(state.midi.openInputPort, 0);
+  EXPECT_EQ(state.settings.Get("midi", "indev"), "Keys");
+  EXPECT_TRUE(h.ApplyAudioSettings());
+}
+
 // Failures are told once each until a stream starts, not only the last one.
 TEST_F(HostTest, EachFailureIsToldOnceUntilAStreamStarts) {
   state.audio.openSucceeds = false;
