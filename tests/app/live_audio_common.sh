@@ -5,6 +5,7 @@
 
 tone_hz=480
 tone_amplitude=0.3
+tone_seconds=40
 # Deep device buffers ride out a loaded machine's scheduling better than the default's.
 buffer_frames=4096
 input_device="Monitor of Halcyra-Input-Sink"
@@ -30,13 +31,13 @@ live_audio_cleanup() {
   "$root/scripts/pulse-null.sh" stop "$work/pulse" || true
 }
 
-# 40 s of the tone, 48 kHz float32 stereo, played into the input sink from now on; with an
-# argument, the right channel carries a tone of that frequency instead.
+# tone_seconds of the tone, 48 kHz float32 stereo, played into the input sink from now on; with
+# an argument, the right channel carries a tone of that frequency instead.
 live_audio_play_tone() {  # [right_hz]
-  python3 - "$work/tone.raw" "$tone_hz" "${1:-$tone_hz}" "$tone_amplitude" <<'PY'
+  python3 - "$work/tone.raw" "$tone_hz" "${1:-$tone_hz}" "$tone_amplitude" "$tone_seconds" <<'PY'
 import array, math, sys
 path, hz, right_hz, amplitude = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
-rate, seconds = 48000, 40
+rate, seconds = 48000, int(sys.argv[5])
 samples = array.array('f')
 for i in range(rate * seconds):
     samples.append(amplitude * math.sin(2 * math.pi * hz * i / rate))
@@ -115,18 +116,34 @@ live_audio_restart_server() {
 
 # Whether the output sink carries sound within the seconds given: the program's stream plays.
 live_audio_sound_within() {  # seconds
-  python3 - "$1" <<'PY'
+  live_audio_watch_output sound "$1"
+}
+
+# Whether the output sink stays silent for half a second on end within the seconds given: the
+# program's stream stopped (a playing one leaves no such gap but on a loaded machine, so this
+# only tells that a stop may have come, never that none did).
+live_audio_silent_within() {  # seconds
+  live_audio_watch_output silence "$1"
+}
+
+live_audio_watch_output() {  # sound|silence seconds
+  python3 - "$1" "$2" <<'PY'
 import array, subprocess, sys, time
-deadline = time.monotonic() + float(sys.argv[1])
+wanted, deadline = sys.argv[1], time.monotonic() + float(sys.argv[2])
 recorder = subprocess.Popen(["pacat", "--record", "-d", "halcyra_out.monitor", "--format=float32le",
                              "--rate=48000", "--channels=2", "--latency-msec=50"], stdout=subprocess.PIPE)
+silent_chunks = 0
 try:
     while time.monotonic() < deadline:
         chunk = recorder.stdout.read(4800 * 8)  # 0.1 s
         if not chunk:
             break
         samples = array.array('f', chunk[: len(chunk) // 4 * 4])
-        if any(abs(x) > 0.01 for x in samples):
+        sounding = any(abs(x) > 0.01 for x in samples)
+        if wanted == "sound" and sounding:
+            sys.exit(0)
+        silent_chunks = 0 if sounding else silent_chunks + 1
+        if wanted == "silence" and silent_chunks >= 5:
             sys.exit(0)
 finally:
     recorder.kill()
