@@ -15,6 +15,7 @@
 #include "graphics/gfx.h"
 #include "graphics/platform/gfx_win_win32.h"
 #include "tests/core/message_pump.h"
+#include "tests/graphics/platform/windows_road_win32.h"
 #include "tests/graphics/support/gfx_test_delegate.h"
 
 namespace plugfw::gfx::test {
@@ -141,6 +142,7 @@ class EditorHost {
       if (loader_ != nullptr) gfx->SetGLLoader(loader_);
       if (seam_ != nullptr) gfx->SetPlatformSeam(*seam_);
       if (timerPacing_) gfx->PaceFramesByTimer();
+      if (OnWindowsRoad()) gfx->TakeWindowsRoad();
       return gfx;
     });
     delegate_.SetLayoutFunction([this](IGfx& gfx) { Layout(gfx); });
