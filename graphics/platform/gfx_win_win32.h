@@ -124,6 +124,10 @@ class IGfxWin final : public IGfxCanvas {
   // UI thread, before opening: paces frames by the window timer, as on systems before
   // Windows 8, even where the vertical blank could be waited for.
   void PaceFramesByTimer() { vsync_ = false; }
+  // UI thread, before opening: takes the road Windows takes under Wine too - the GL context on
+  // the editor window itself, frames shown with SwapBuffers - where nothing of it reaches the
+  // screen, and the tests that take it read the window's framebuffer back instead.
+  void TakeWindowsRoad() { presentThroughGdi_ = false; }
   // UI thread. True when the window has a GL context and the renderer runs in it.
   bool RendererReady() const { return glContext_.Exists() && Canvas() != nullptr; }
   // UI thread. True when the open window got no renderer (no OpenGL 2.0): it shows a message on the
@@ -192,8 +196,8 @@ class IGfxWin final : public IGfxCanvas {
   HWND parent_ = nullptr;
   // Under Wine the GL context lives on this hidden child window and frames reach the visible
   // window through GDI, read from the main framebuffer (the hidden window's GL drawable keeps
-  // the size it was made with); on Windows, and on the tests' Windows road, it is the window
-  // itself.
+  // the size it was made with); on Windows, and on the road a test took for it, it is the
+  // window itself.
   HWND glSurface_ = nullptr;
   BackdropWindow backdrop_;
   WglContext glContext_;

@@ -74,7 +74,7 @@ IGfxWin::IGfxWin(IGfxEditorDelegate& delegate, int32_t width, int32_t height, in
     : IGfxCanvas(delegate, width, height, fps, scale),
       module_(ModuleOfThisCode()),
       glLoader_(&LoadGLFunctionsFromWGL),
-      presentThroughGdi_(PresentsThroughGdi()),
+      presentThroughGdi_(RunningUnderWine()),
       seam_(&SystemPlatformSeam()),
       vsync_(SystemHasVerticalBlankWait()) {
   AddPlatformFontCacheUser();

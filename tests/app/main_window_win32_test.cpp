@@ -27,6 +27,7 @@
 #include "graphics/platform/gfx_win_win32.h"
 #include "resources/resource_ids.h"
 #include "tests/app/fake_host_environment.h"
+#include "tests/editor/editor_road_win32.h"
 #include "tests/editor/shown_editor_win32.h"
 #include "tests/graphics/platform/cannot_draw_notice_expectations_win32.h"
 #include "tests/graphics/platform/shown_pixels_win32.h"
@@ -168,8 +169,12 @@ class MainWindowTest : public ::testing::Test {
     host->SetNoIo(noIo);
     host->SetScreenshotPath(options.screenshotPath.c_str());
     EXPECT_TRUE(host->Init());
+    halcyra_test::OpenEditorsOnTestedRoad(host->Plugin());
     host->ApplyAudioSettings();
-    return CreateMainWindow(GetModuleHandleW(nullptr), options);
+    HWND window = CreateMainWindow(GetModuleHandleW(nullptr), options);
+    HWND editor = window != nullptr ? EditorOf(window) : nullptr;
+    EXPECT_TRUE(editor == nullptr || gfx::test::OnTestedRoad(editor)) << "not on the road Windows takes";
+    return window;
   }
 
   void Command(HWND window, int id) { SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
@@ -621,7 +626,7 @@ TEST_F(MainWindowTest, WithoutOpenGL2TheWindowSaysSoAndOpensNoValueEntry) {
   ASSERT_TRUE(graphics->CannotDraw()) << "this display offers OpenGL";
   EXPECT_EQ(ClientOf(window), WindowSizeOf(editor));
   RunProgramLoopFor(window, 300);
-  // The top of the backdrop's shading.
+  // The backdrop's plain colour, the last of its shading, which a window that cannot draw shows.
   gfx::test::ExpectCannotDrawNotice(editor, gfx::Colour(255, 18, 25, 29));
 
   // The RATE knob's value box.

@@ -160,7 +160,7 @@ TEST(EditorWindowWithoutOpenGL2, SaysSoOnTheBackdropAndOpensNoValueEntry) {
   ASSERT_NE(gfx, nullptr);
   ASSERT_TRUE(gfx->CannotDraw()) << "this display offers OpenGL";
   plugfw::test::PumpMessagesFor(100);
-  // The top of the backdrop's shading.
+  // The backdrop's plain colour, the last of its shading, which a window that cannot draw shows.
   plugfw::gfx::test::ExpectCannotDrawNotice(window, Colour(255, 18, 25, 29));
 
   const LPARAM valueBox = MAKELPARAM(130, 490);

@@ -25,7 +25,7 @@ while [ "${1:-}" = "--keyboard" ] || [ "${1:-}" = "--screen" ] || [ "${1:-}" = "
 done
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 if [ -z "${HALCYRA_WINEPREFIX:-}" ]; then
-  HALCYRA_WINEPREFIX="$root/build/wineprefix-own-$(basename "$1" .exe)${PLUGFW_TEST_WINDOWS_ROAD:+-windows-road}${without_gl:+-no-opengl}"
+  HALCYRA_WINEPREFIX="$root/build/wineprefix-own-$(basename "$1" .exe)${HALCYRA_TEST_WINDOWS_ROAD:+-windows-road}${without_gl:+-no-opengl}"
 fi
 export HALCYRA_WINEPREFIX HALCYRA_KEYBOARD="$layout" HALCYRA_WINE_RUN="$root/scripts/wine-run.sh"
 exec xvfb-run -a -s "-screen 0 ${screen}x24 ${without_gl}" bash -c '

@@ -12,6 +12,7 @@ using namespace Steinberg;
 namespace {
 
 RecordingPlugFrame* hostWindowFrame = nullptr;
+LinkedPlugin linkedPlugin;
 // Posted to the host window: a host that answers a resize request later gives its own size now.
 constexpr UINT kGiveOwnSizeMessage = WM_APP + 1;
 
@@ -28,6 +29,8 @@ LRESULT CALLBACK HostWindowProcedure(HWND window, UINT message, WPARAM wParam, L
 }  // namespace
 
 void SetHostWindowFrame(RecordingPlugFrame* frame) { hostWindowFrame = frame; }
+
+void UseLinkedPlugin(const LinkedPlugin& linked) { linkedPlugin = linked; }
 
 tresult PLUGIN_API RecordingPlugFrame::resizeView(IPlugView* requester, ViewRect* newSize) {
   if (requester == nullptr || newSize == nullptr || requester != view) return kInvalidArgument;
@@ -186,9 +189,22 @@ void ModuleEditorTest::SetUp() {
   // The display's pointer waits in its far corner, where no editor grows under it and hovers a
   // control into showing its tooltip over the picture.
   SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-  ASSERT_NE(factory_.Factory(), nullptr);
-  plugin_ = std::make_unique<PluginInstance>(factory_.Factory(), &host_, &handler_);
+  if (linkedPlugin.factory != nullptr) {
+    linked_ = Steinberg::owned(linkedPlugin.factory());
+    ASSERT_NE(linked_.get(), nullptr);
+  } else {
+    loaded_ = std::make_unique<LoadedFactory>();
+    ASSERT_NE(loaded_->Factory(), nullptr);
+  }
+  plugin_ = NewPlugin();
   ASSERT_TRUE(plugin_->Ready());
+}
+
+std::unique_ptr<PluginInstance> ModuleEditorTest::NewPlugin() {
+  IPluginFactory* factory = linked_ ? linked_.get() : loaded_->Factory();
+  auto plugin = std::make_unique<PluginInstance>(factory, &host_, &handler_);
+  if (plugin->Ready() && linkedPlugin.prepare != nullptr) linkedPlugin.prepare(*plugin);
+  return plugin;
 }
 
 void ModuleEditorTest::TearDown() {
@@ -221,7 +237,10 @@ HWND ModuleEditorTest::Attach(IPlugView* view) {
     return nullptr;
   }
   plugfw::test::DispatchPending();
-  return EditorChildWindow();
+  HWND editor = EditorChildWindow();
+  EXPECT_TRUE(editor == nullptr || plugfw::gfx::test::OnTestedRoad(editor))
+      << "not on the road Windows takes";
+  return editor;
 }
 
 HWND ModuleEditorTest::OpenEditor(float contentScale) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 
+#include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "tests/graphics/platform/shown_pixels_win32.h"
 #include "tests/vst3/vst3_host.h"
@@ -121,6 +122,16 @@ void SendRelease(HWND window, int x, int y);
 // Waits, pumping messages, until the editor has printed its title (its first frames are drawn).
 bool WaitUntilPainted(HWND editor, PrintedEditor& printed, DWORD timeoutMs = 8000);
 
+// Where the editor fixture's plug-ins come from: by default the bundle's module, loaded as a host
+// loads it. A test program that links the plug-in in instead names, before its tests run, the
+// factory (a new reference each call) and what it does to each plug-in before the plug-in's views
+// are created.
+struct LinkedPlugin {
+  Steinberg::IPluginFactory* (*factory)() = nullptr;
+  void (*prepare)(PluginInstance& plugin) = nullptr;
+};
+void UseLinkedPlugin(const LinkedPlugin& linked);
+
 // One plug-in from the module with a recording handler, and its editor view attached to the host
 // window with a recording frame.
 class ModuleEditorTest : public ::testing::Test {
@@ -130,6 +141,8 @@ class ModuleEditorTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // A new plug-in with the recording handler, as SetUp makes the fixture's own.
+  std::unique_ptr<PluginInstance> NewPlugin();
   // A new view with the frame set, a content scale first when one is given; not attached.
   Steinberg::IPlugView* CreateView(float contentScale = 0.f);
   // Sizes the host window to the view's getSize and attaches the view, which the window then
@@ -140,7 +153,9 @@ class ModuleEditorTest : public ::testing::Test {
   // Removes and releases a view; the fixture's own when none is given.
   void CloseView(Steinberg::IPlugView* view = nullptr);
 
-  LoadedFactory factory_;
+  // The module's factory, loaded for the test, or the linked plug-in's; either outlives the plug-ins.
+  std::unique_ptr<LoadedFactory> loaded_;
+  Steinberg::IPtr<Steinberg::IPluginFactory> linked_;
   HostApplication host_;
   RecordingComponentHandler handler_;
   std::unique_ptr<PluginInstance> plugin_;

@@ -2,7 +2,7 @@
 // mouse and turned with the host's keys, a menu choice through the native popup menu, the state
 // read and restored while the editor shows it, processing that goes on while the editor holds
 // the UI thread, an editor on a display without OpenGL 2.0 that takes none of it, and one that
-// draws whatever test switch the environment holds.
+// draws on the screen whatever test switch the environment holds.
 
 #include <windows.h>
 
@@ -16,6 +16,7 @@
 
 #include "tests/core/message_pump.h"
 #include "tests/graphics/platform/cannot_draw_notice_expectations_win32.h"
+#include "tests/graphics/platform/x_screen_win32.h"
 #include "tests/vst3/editor_host.h"
 
 namespace halcyra_test {
@@ -212,7 +213,7 @@ TEST_F(EditorWithoutOpenGL2, TheViewSaysSoAndChangesNothing) {
   editor_ = Attach(view_);
   ASSERT_NE(editor_, nullptr);
   plugfw::test::PumpMessagesFor(100);
-  // The top of the backdrop's shading.
+  // The backdrop's plain colour, the last of its shading, which a window that cannot draw shows.
   plugfw::gfx::test::ExpectCannotDrawNotice(editor_, plugfw::gfx::Colour(255, 18, 25, 29));
 
   const size_t editsBefore = handler_.Edits().size();
@@ -229,16 +230,48 @@ TEST_F(EditorWithoutOpenGL2, TheViewSaysSoAndChangesNothing) {
   EXPECT_EQ(handler_.Edits().size(), editsBefore);
 }
 
-using EditorEnvironment = ModuleEditorTest;
+// The switches by which tests once chose the editor's road and a display without OpenGL 2.0, as a
+// test environment, or one copied from it, leaves them set in a musician's host.
+class EditorEnvironment : public ModuleEditorTest {
+ protected:
+  static constexpr const wchar_t* kOldSwitches[] = {L"PLUGFW_TEST_NO_OPENGL2", L"PLUGFW_TEST_WINDOWS_ROAD"};
 
-// Only the display decides whether the editor draws: a switch that a test environment, or one
-// copied from it, leaves set turns nothing off in a musician's host.
-TEST_F(EditorEnvironment, ATestSwitchLeftInTheEnvironmentLeavesTheEditorDrawing) {
-  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", L"1");
+  void SetUp() override {
+    // Before the module is loaded, whatever it reads them at.
+    for (const wchar_t* name : kOldSwitches) SetEnvironmentVariableW(name, L"1");
+    ModuleEditorTest::SetUp();
+  }
+  void TearDown() override {
+    ModuleEditorTest::TearDown();
+    for (const wchar_t* name : kOldSwitches) SetEnvironmentVariableW(name, nullptr);
+  }
+};
+
+// Light pixels of the screen in a client rectangle of window.
+int LightPixelsOnScreen(const plugfw::gfx::test::XScreen& screen, HWND window, RECT area) {
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  int light = 0;
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    for (LONG x = area.left; x < area.right; ++x) light += screen.At(x, y).red > 180 ? 1 : 0;
+  }
+  return light;
+}
+
+// Only the display decides how the editor draws: the shipped module reads no test switch, so with
+// them set it draws as it does here without them, through GDI onto the screen a musician sees.
+TEST_F(EditorEnvironment, TestSwitchesLeftInTheEnvironmentLeaveTheEditorDrawingOnTheScreen) {
   editor_ = OpenEditor();
-  SetEnvironmentVariableW(L"PLUGFW_TEST_NO_OPENGL2", nullptr);
   ASSERT_NE(editor_, nullptr) << "the editor painted its title";
   EXPECT_GT(printed_.LightPixels(70, 482, 190, 502), 30) << "the RATE knob's value 0.35 Hz";
+  EXPECT_TRUE(plugfw::gfx::test::UntilShown([this]() -> ::testing::AssertionResult {
+    plugfw::gfx::test::XScreen screen;
+    if (!screen.Capture()) return ::testing::AssertionFailure() << "the screen could not be read";
+    const int title = LightPixelsOnScreen(screen, editor_, {36, 45, 250, 82});
+    const int rate = LightPixelsOnScreen(screen, editor_, {70, 482, 190, 502});
+    if (title > 200 && rate > 30) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "on the screen the title has " << title << " light pixels, the RATE knob's value " << rate;
+  }));
 }
 
 }  // namespace

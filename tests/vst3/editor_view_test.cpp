@@ -587,7 +587,7 @@ TEST_F(EditorView, AHostLettingGoOfThePluginWhileAVoiceIsHeldLeavesNothingBehind
   EXPECT_FALSE(IsWindow(editor_));
   editor_ = nullptr;
 
-  plugin_ = std::make_unique<PluginInstance>(factory_.Factory(), &host_, &handler_);
+  plugin_ = NewPlugin();
   ASSERT_TRUE(plugin_->Ready());
   EXPECT_NE(OpenEditor(), nullptr);
 }

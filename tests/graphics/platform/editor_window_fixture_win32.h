@@ -15,6 +15,7 @@
 #include "graphics/gfx.h"
 #include "graphics/platform/gfx_win_win32.h"
 #include "tests/core/message_pump.h"
+#include "tests/graphics/platform/windows_road_win32.h"
 #include "tests/graphics/support/gfx_test_delegate.h"
 
 namespace plugfw::gfx::test {
@@ -141,6 +142,7 @@ class EditorHost {
       if (loader_ != nullptr) gfx->SetGLLoader(loader_);
       if (seam_ != nullptr) gfx->SetPlatformSeam(*seam_);
       if (timerPacing_) gfx->PaceFramesByTimer();
+      if (OnWindowsRoad()) gfx->TakeWindowsRoad();
       return gfx;
     });
     delegate_.SetLayoutFunction([this](IGfx& gfx) { Layout(gfx); });
@@ -193,8 +195,6 @@ class EditorHost {
     return PumpMessagesUntil([&] { return ticks_ >= until; }, timeoutMs);
   }
   int Ticks() const { return ticks_; }
-  // When each tick came (GetTickCount64), from the first on.
-  const std::vector<uint64_t>& TickTimes() const { return tickTimes_; }
 
  private:
   static constexpr const wchar_t* kParentClass = L"EditorHostWindow";
@@ -225,10 +225,7 @@ class EditorHost {
     if (tooltips_) gfx.EnableTooltips(true);
     if (textEntry_) gfx.AttachTextEntry();
     // Every dirty collection is one frame tick that got through.
-    gfx.SetFrameHook([this](RectList&) {
-      ++ticks_;
-      tickTimes_.push_back(GetTickCount64());
-    });
+    gfx.SetFrameHook([this](RectList&) { ++ticks_; });
   }
 
   GfxTestDelegate delegate_;
@@ -242,7 +239,6 @@ class EditorHost {
   RecordingControl* red_ = nullptr;
   RecordingControl* blue_ = nullptr;
   int ticks_ = 0;
-  std::vector<uint64_t> tickTimes_;
 };
 
 }  // namespace plugfw::gfx::test

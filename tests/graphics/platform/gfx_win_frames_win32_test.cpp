@@ -48,6 +48,7 @@ class EditorFrames : public testing::Test {
     window_ = host_.Open();
     ASSERT_NE(window_, nullptr);
     ASSERT_TRUE(host_.Gfx()->RendererReady());
+    ASSERT_TRUE(test::OnTestedRoad(window_)) << "not on the road Windows takes";
     ASSERT_TRUE(test::PumpMessagesUntil([&] { return host_.Red()->draws > 0 && host_.Blue()->draws > 0; }))
         << "the first tick draws every control";
     test::PumpMessagesFor(100);

@@ -1,10 +1,9 @@
 #pragma once
 // What an editor window shows, read as a person would see it on either road of the editor. Where
-// frames go through GDI (Wine's road) that is the X screen. On the road Windows takes (the tests
-// ask for it with PLUGFW_TEST_WINDOWS_ROAD=1) the GL context sits on the editor window and
-// frames are shown with SwapBuffers; Wine shows no GL in a child window, so there the window's
-// own GL framebuffer is read back, through a context of the test's on the window's device
-// context. Links opengl32.
+// frames go through GDI (Wine's road) that is the X screen. On the road Windows takes (see
+// windows_road_win32.h) the GL context sits on the editor window and frames are shown with
+// SwapBuffers; Wine shows no GL in a child window, so there the window's own GL framebuffer is
+// read back, through a context of the test's on the window's device context. Links opengl32.
 
 #include <windows.h>
 
@@ -19,15 +18,10 @@
 
 #include "graphics/colour.h"
 #include "tests/core/message_pump.h"
+#include "tests/graphics/platform/windows_road_win32.h"
 #include "tests/graphics/platform/x_screen_win32.h"
 
 namespace plugfw::gfx::test {
-
-// True when the tests run the editor on the road Windows takes.
-inline bool OnWindowsRoad() {
-  wchar_t value[2] = {};
-  return GetEnvironmentVariableW(L"PLUGFW_TEST_WINDOWS_ROAD", value, 2) == 1 && value[0] == L'1';
-}
 
 class ShownPixels {
  public:

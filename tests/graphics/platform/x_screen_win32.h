@@ -15,40 +15,68 @@
 
 namespace plugfw::gfx::test {
 
+// A file's bytes; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::wstring& path) {
+  std::string bytes;
+  FILE* file = _wfopen(path.c_str(), L"rb");
+  if (file == nullptr) return bytes;
+  char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.append(chunk, got);
+  std::fclose(file);
+  return bytes;
+}
+
 class XScreen {
  public:
   // How long one capture may take: xwd shares the machine with whatever else runs.
   static constexpr DWORD kCaptureDeadlineMs = 30000;
 
-  // Captures the whole screen; false when xwd could not be run or its file not read.
+  // Captures the whole screen; false when xwd could not be run, or gave no file, by the deadline.
+  // xwd reads the screen window by window, and fails when one of them goes while it reads it
+  // (another program's, or one Wine closes): it is then run again.
   bool Capture() {
     const std::wstring unixPath = CaptureFilePath();
     const std::wstring windowsPath = L"Z:" + unixPath;
     const std::wstring partPath = unixPath + L".part";
+    const std::wstring failedPath = unixPath + L".failed";
     // xwd writes its file a piece at a time, slowly on a busy machine: it writes under another
-    // name, renamed once whole, so that the file is read once, when it is all there.
-    std::wstring command = L"Z:\\bin\\sh -c \"/usr/bin/xwd -root -silent -out '" + partPath +
-                           L"' && /bin/mv '" + partPath + L"' '" + unixPath + L"'\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-      return false;
-    }
-    WaitForSingleObject(process.hProcess, kCaptureDeadlineMs);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    // The wait on a Unix program may return early: wait for the file instead.
+    // name, renamed once whole, so that the file is read once, when it is all there. A failure
+    // leaves what xwd said under a third name.
+    std::wstring command = L"Z:\\bin\\sh -c \"/usr/bin/xwd -root -silent -out '" + partPath + L"' 2>'" +
+                           partPath + L".err' && /bin/mv '" + partPath + L"' '" + unixPath +
+                           L"' || /bin/mv '" + partPath + L".err' '" + failedPath + L"'\"";
     const ULONGLONG end = GetTickCount64() + kCaptureDeadlineMs;
-    while (GetFileAttributesW(windowsPath.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount64() < end) {
-      Sleep(20);
-    }
-    const bool read = Read(windowsPath);
-    DeleteFileW((L"Z:" + partPath).c_str());
-    DeleteFileW(windowsPath.c_str());
+    bool read = false;
+    do {
+      STARTUPINFOW startup = {};
+      startup.cb = sizeof(startup);
+      PROCESS_INFORMATION process = {};
+      if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process)) {
+        return false;
+      }
+      const ULONGLONG now = GetTickCount64();
+      WaitForSingleObject(process.hProcess, now < end ? static_cast<DWORD>(end - now) : 0);
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+      // The wait on a Unix program may return early: wait for either file instead.
+      const std::wstring failed = L"Z:" + failedPath;
+      while (GetFileAttributesW(windowsPath.c_str()) == INVALID_FILE_ATTRIBUTES &&
+             GetFileAttributesW(failed.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount64() < end) {
+        Sleep(20);
+      }
+      read = Read(windowsPath);
+      lastFailure_ = read ? std::string() : ReadWholeFile(failed);
+      for (const std::wstring& path : {partPath, partPath + L".err", failedPath})
+        DeleteFileW((L"Z:" + path).c_str());
+      DeleteFileW(windowsPath.c_str());
+    } while (!read && GetTickCount64() < end);
     return read;
   }
+
+  // What xwd said when the last capture failed; empty after one that succeeded.
+  const std::string& LastFailure() const { return lastFailure_; }
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
@@ -79,17 +107,10 @@ class XScreen {
 
   // The XWD header's 25 words, the colour map, then the rows (little-endian pixels here).
   bool Read(const std::wstring& path) {
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (file == nullptr) return false;
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-      bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
+    const std::string bytes = ReadWholeFile(path);
     constexpr size_t kHeaderWords = 25;
     if (bytes.size() < kHeaderWords * 4) return false;
-    auto word = [&](size_t i) { return BigEndian(bytes.data() + 4 * i); };
+    auto word = [&](size_t i) { return BigEndian(reinterpret_cast<const uint8_t*>(bytes.data()) + 4 * i); };
     const uint32_t headerSize = word(0);
     const uint32_t byteOrder = word(7);
     const uint32_t bitsPerPixel = word(11);
@@ -112,6 +133,7 @@ class XScreen {
   uint32_t bytesPerLine_ = 0;
   uint32_t bytesPerPixel_ = 0;
   std::vector<uint8_t> pixels_;
+  std::string lastFailure_;
 };
 
 }  // namespace plugfw::gfx::test
