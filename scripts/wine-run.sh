@@ -93,7 +93,7 @@ child=""
 signalled=""
 trap '[ "$errors" = /dev/null ] || rm -f "$errors"; [ -z "$exit_report" ] || rm -f "$exit_report"' EXIT
 for signal in TERM INT HUP; do
-  trap 'signalled=1; [ -z "$child" ] || kill -'"$signal"' "$child" 2>/dev/null || true' "$signal"
+  trap 'signalled='"$signal"'; [ -z "$child" ] || kill -'"$signal"' "$child" 2>/dev/null || true' "$signal"
 done
 
 failed_before_the_program_ran() {  # after a start that ended with status 1
@@ -128,6 +128,11 @@ for attempt in 1 2 3; do
   if [ "$status" -eq 1 ] && [ "$attempt" -lt 3 ] && [ -z "$signalled" ] && failed_before_the_program_ran; then
     echo "wine-run.sh: Wine could not start ${1:-}, before it ran (attempt $attempt); starting it again" >&2
     continue
+  fi
+  if [ -n "$signalled" ]; then
+    # This script ends by the signal too, so that a script that runs it stops as well (a Ctrl-C).
+    trap - "$signalled"
+    kill -"$signalled" $$
   fi
   exit "$status"
 done
