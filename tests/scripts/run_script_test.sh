@@ -28,6 +28,8 @@ cleanup() {
   # timeout passes the signal on to run.sh's whole process group.
   [ -z "$run" ] || { kill -TERM "$run" 2>/dev/null && wait "$run"; } || true
   fixture end || true
+  # run.sh ends its prefix's server without waiting for it to have saved the prefix.
+  WINEPREFIX="$tree/build/wineprefix" timeout 30 wineserver -w 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
