@@ -48,7 +48,8 @@ if [ -z "${HALCYRA_RUN_VIRTUAL_DISPLAY:-}" ]; then
   fi
   if ! display_answers; then
     echo "No display: running on a virtual one."
-    exec xvfb-run -a -s "-screen 0 1920x1200x24" env HALCYRA_RUN_VIRTUAL_DISPLAY=1 bash "$0" "$@"
+    exec bash scripts/virtual-display.sh "-screen 0 1920x1200x24" \
+      env HALCYRA_RUN_VIRTUAL_DISPLAY=1 bash "$0" "$@"
   fi
 fi
 

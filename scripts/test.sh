@@ -42,7 +42,7 @@ run_preset native ""
 run_preset native-tsan "-L threads"
 # The state reader under libFuzzer, for a bounded time.
 run_preset fuzz ""
-run_preset win64 "" xvfb-run -a -s "-screen 0 1600x1200x24"
+run_preset win64 "" bash scripts/virtual-display.sh "-screen 0 1600x1200x24"
 
 python3 scripts/summarize_tests.py "${broken[@]}" "${junits[@]}" || status=1
 exit "$status"

@@ -101,7 +101,7 @@ child=""
 signalled=""
 trap '[ -z "$messages" ] || rm -rf "$messages"; [ -z "$exit_report" ] || rm -f "$exit_report"' EXIT
 for signal in TERM INT HUP; do
-  trap 'signalled=1; [ -z "$child" ] || kill -'"$signal"' "$child" 2>/dev/null || true' "$signal"
+  trap 'signalled='"$signal"'; [ -z "$child" ] || kill -'"$signal"' "$child" 2>/dev/null || true' "$signal"
 done
 [ -z "$messages" ] || mkfifo "$messages/pipe" || messages=""
 
@@ -151,6 +151,11 @@ for attempt in 1 2 3; do
     echo "wine-run.sh: Wine could not start ${1:-}, before it ran (attempt $attempt); starting it again" >&2
     exec {tee_ended}<&-
     continue
+  fi
+  if [ -n "$signalled" ]; then
+    # This script ends by the signal too, so that a script that runs it stops as well (a Ctrl-C).
+    trap - "$signalled"
+    kill -"$signalled" $$
   fi
   exit "$status"
 done

@@ -8,7 +8,8 @@
 # display its later programs name: a server of the shared prefix, started by a test on the
 # common display, would put this program's windows on that display's screen. So the program
 # gets a prefix of its own (unless HALCYRA_WINEPREFIX names one), whose server starts on this
-# display, stays up for the whole run and has ended when the script returns.
+# display, stays up for the whole run and has ended when the script returns; at once when the
+# run is interrupted.
 # Wine follows a keymap that changes while it runs, but a fresh start on a new display maps
 # the keys as a US keyboard: so Wine is started first (listing the tests) and the keymap is
 # changed under it.
@@ -28,10 +29,12 @@ if [ -z "${HALCYRA_WINEPREFIX:-}" ]; then
   HALCYRA_WINEPREFIX="$root/build/wineprefix-own-$(basename "$1" .exe)${HALCYRA_TEST_WINDOWS_ROAD:+-windows-road}${without_gl:+-no-opengl}"
 fi
 export HALCYRA_WINEPREFIX HALCYRA_KEYBOARD="$layout" HALCYRA_WINE_RUN="$root/scripts/wine-run.sh"
-exec xvfb-run -a -s "-screen 0 ${screen}x24 ${without_gl}" bash -c '
+exec bash "$root/scripts/virtual-display.sh" "-screen 0 ${screen}x24 ${without_gl}" bash -c '
   server=/usr/lib/wine/wineserver
   [ -x "$server" ] || server="$(command -v wineserver)"
   export WINEPREFIX="$HALCYRA_WINEPREFIX"
+  # Interrupted, the server ends at once: one that no program has used yet would wait for good.
+  trap "\"\$server\" -k 2>/dev/null; exit 130" INT TERM HUP
   "$HALCYRA_WINE_RUN" --version >/dev/null  # makes the prefix on first use, starting no server
   "$server" -k 2>/dev/null || true           # a server left from an earlier run on another display
   "$server" -w 2>/dev/null || true

@@ -2,6 +2,9 @@
 # scripts/run.sh as on a fresh machine: no display, no sound server, a Wine prefix never used.
 # - With --no-io it starts the program on a virtual display without a sound server (the program
 #   opens no device), saves the screenshot of the editor and says where, ends with exit code 0.
+#   Meanwhile the tests' fixture starts their Wine server (ending whatever ran in their prefix):
+#   run.sh's program runs on, and the tests' server still runs after run.sh has shut its own
+#   prefix down.
 # - Where no display answers at all, the program ends at once, and run.sh says so as soon as it
 #   has, not after the time it gives a window to appear.
 # - With audio it starts a sound server of its own; when the program is killed while it runs,
@@ -9,31 +12,63 @@
 #   words about a missing MIDI sequencer are kept out where the machine has none.
 # After each, nothing it started is left running: no Wine server of its prefix, no sound server,
 # no virtual display.
-#   run_script_test.sh PROBE_EXE
+# It all happens in a copy of the tree (its scripts, the programs linked), so that neither side
+# touches the tree's own prefixes or screenshot; the tests' prefix there is where ctest puts this
+# test's (HALCYRA_WINEPREFIX).
+#   run_script_test.sh HALCYRA_EXE PROBE_EXE
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-probe="$1"
+: "${HALCYRA_WINEPREFIX:?the prefix of the tests, as ctest gives it}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/halcyra-run-test.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+tree="$work/tree"
+case "$HALCYRA_WINEPREFIX" in
+  "$root"/*) tests_prefix="$tree/${HALCYRA_WINEPREFIX#"$root"/}" ;;
+  *) echo "FAIL: the tests' prefix $HALCYRA_WINEPREFIX is not in the tree"; exit 1 ;;
+esac
+run_prefix="$tree/build/wineprefix"
+# Both sides with one temporary folder, as on a machine: Wine keeps its servers' sockets there.
+export TMPDIR="$work"
+fixture() { HALCYRA_WINEPREFIX="$tests_prefix" bash "$tree/tests/scripts/wine_server.sh" "$1" >>"$work/fixture.log" 2>&1; }
+run=""
+cleanup() {
+  # timeout passes the signal on to run.sh's whole process group.
+  [ -z "$run" ] || { kill -TERM "$run" 2>/dev/null && wait "$run"; } || true
+  fixture end || true
+  # run.sh ends its prefix's server without waiting for it to have saved the prefix.
+  WINEPREFIX="$run_prefix" timeout 30 wineserver -w 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+fatal() { echo "FAIL: $*"; exit 1; }
 
-# The environment of each run: no display, no sound server, the test's own prefix and folder.
-run_sh=(env -u DISPLAY -u PULSE_SERVER HALCYRA_RUN_PREBUILT=1 HALCYRA_WINEPREFIX="$work/prefix" TMPDIR="$work"
-  bash "$root/scripts/run.sh")
+mkdir -p "$tree/tests/scripts" "$tree/build/win64/tests/app"
+cp -R "$root/scripts" "$tree/"
+cp "$root/tests/scripts/wine_server.sh" "$tree/tests/scripts/"
+ln -s "$1" "$tree/build/win64/HALCYRA.exe"
+ln -s "$2" "$tree/build/win64/tests/app/app_program_probe.exe"
+
+# The environment of each run: no display, no sound server, run.sh's own prefix in the copy.
+run_sh=(env -u DISPLAY -u PULSE_SERVER -u HALCYRA_WINEPREFIX HALCYRA_RUN_PREBUILT=1 bash "$tree/scripts/run.sh")
 show() { grep -v -e '^$' "$1" || true; }
 said() { grep -qF "$2" "$1" || fail "$3: run.sh did not say: $2"; }
 not_said() { if grep -qF "$2" "$1"; then fail "$3: run.sh said: $(grep -F "$2" "$1" | head -1)"; fi; }
 
+# The tests' Wine server and programs, as ctest leaves them between two tests.
+of_the_tests() { grep -qzxF "WINEPREFIX=$tests_prefix" "/proc/$1/environ" 2>/dev/null; }
 # Everything run.sh started has its temporary folder on its command line (the sound server's
 # socket, the virtual display's authority file) or works in it or in the prefix (the Wine server
-# keeps its socket folder under the temporary folder, the Wine processes sit in the prefix).
+# keeps its socket folder under the temporary folder, the Wine processes sit in the prefix); the
+# tests' processes work in the tree too.
 leftovers() {
-  local dir
+  local dir pid
   for dir in /proc/[0-9]*; do
-    if tr '\0' ' ' 2>/dev/null <"$dir/cmdline" | grep -qF "$work/"; then echo "${dir#/proc/}"; continue; fi
-    case "$(readlink "$dir/cwd" 2>/dev/null)" in "$work"/*) echo "${dir#/proc/}" ;; esac
+    pid="${dir#/proc/}"
+    ! of_the_tests "$pid" || continue
+    if tr '\0' ' ' 2>/dev/null <"$dir/cmdline" | grep -qF "$work/"; then echo "$pid"; continue; fi
+    case "$(readlink "$dir/cwd" 2>/dev/null)" in "$work"/*) echo "$pid" ;; esac
   done
 }
 nothing_left() {  # what the run was
@@ -47,61 +82,88 @@ nothing_left() {  # what the run was
   ps -o pid,args -p "${left//$'\n'/,}" || true
   fail "$1: still running after run.sh ended"
 }
-
-run_with_no_io() {  # the case's name, then settings of the environment; sets log and status
-  echo "== $1"
-  log="$work/$1.log"
-  status=0
-  env "${@:2}" timeout 300 "${run_sh[@]}" --no-io >"$log" 2>&1 || status=$?
-  show "$log"
+# run.sh's program: Wine shows it with its path as its command line.
+program_of_run_sh() {
+  local dir
+  for dir in /proc/[0-9]*; do
+    grep -qzxF "WINEPREFIX=$run_prefix" "$dir/environ" 2>/dev/null || continue
+    tr '\0' ' ' 2>/dev/null <"$dir/cmdline" | grep -q '^[^ ]*HALCYRA\.exe ' || continue
+    echo "${dir#/proc/}"
+  done
+}
+until_it_runs() {  # run.sh's log; waits until it says the program runs, or ends
+  for _ in $(seq 1200); do
+    grep -qF "HALCYRA.exe runs on the virtual display" "$1" && return 0
+    kill -0 "$run" 2>/dev/null || return 1
+    sleep 0.25
+  done
+  return 1
 }
 
-run_with_no_io --no-io HALCYRA_RUN_SECONDS=1
+echo "== --no-io, beside the tests' fixture"
+# The tests' prefix lasts from one run of this test to the next, as the tree's own does.
+mkdir -p "$(dirname "$tests_prefix")" "$(dirname "$1")/wineprefix-run-script-test"
+ln -s "$(dirname "$1")/wineprefix-run-script-test" "$tests_prefix"
+fixture start || { cat "$work/fixture.log"; fatal "the tests' fixture did not start"; }
+log="$work/no-io.log"
+status=0
+HALCYRA_RUN_SECONDS=8 timeout 300 "${run_sh[@]}" --no-io >"$log" 2>&1 &
+run=$!
+until_it_runs "$log" || true
+program="$(program_of_run_sh | head -1)"
+[ -n "$program" ] || { show "$log"; fatal "run.sh's program does not run"; }
+fixture start || { cat "$work/fixture.log"; fatal "the tests' fixture did not start a second time"; }
+kill -0 "$program" 2>/dev/null || fail "the tests' fixture ended run.sh's program"
+tests_server=""
+for dir in /proc/[0-9]*; do
+  if of_the_tests "${dir#/proc/}" && grep -q '^wineserver' "$dir/comm" 2>/dev/null; then tests_server="${dir#/proc/}"; fi
+done
+[ -n "$tests_server" ] || fail "no Wine server of the tests' prefix runs"
+wait "$run" || status=$?
+run=""
+show "$log"
 [ "$status" -eq 0 ] || fail "--no-io: run.sh ended with $status"
-for line in "No display: running on a virtual one." "Screenshot of the main window: $root/build/halcyra-screenshot.png" \
+for line in "No display: running on a virtual one." "Screenshot of the main window: $tree/build/halcyra-screenshot.png" \
   "HALCYRA.exe ended with exit code 0."; do
   said "$log" "$line" --no-io
 done
 not_said "$log" "No sound server answered" --no-io
 nothing_left --no-io
-"$root/scripts/wine-run.sh" "$probe" check-screenshot "Z:${root//\//\\}\\build\\halcyra-screenshot.png" ||
-  fail "run.sh's screenshot does not show the editor"
+[ -z "$tests_server" ] || kill -0 "$tests_server" 2>/dev/null || fail "run.sh's end took the tests' Wine server with it"
+HALCYRA_WINEPREFIX="$tests_prefix" "$tree/scripts/wine-run.sh" "$2" check-screenshot \
+  "Z:${tree//\//\\}\\build\\halcyra-screenshot.png" || fail "run.sh's screenshot does not show the editor"
+fixture end || { cat "$work/fixture.log"; fail "the tests' fixture did not end"; }
 
-run_with_no_io "no display at all" HALCYRA_RUN_VIRTUAL_DISPLAY=1
+echo "== no display at all"
+log="$work/no-display.log"
+status=0
+HALCYRA_RUN_VIRTUAL_DISPLAY=1 timeout 300 "${run_sh[@]}" --no-io >"$log" 2>&1 || status=$?
+show "$log"
 [ "$status" -ne 0 ] || fail "no display: run.sh ended with 0"
 said "$log" "HALCYRA.exe ended with exit code $status before its window showed." "no display"
 nothing_left "no display"
 
 echo "== with audio, the program killed while it runs"
+log="$work/killed.log"
 status=0
-HALCYRA_RUN_SECONDS=3600 timeout 300 "${run_sh[@]}" >"$work/killed.log" 2>&1 &
-script=$!
-program=""
-for _ in $(seq 1200); do
-  grep -qF "HALCYRA.exe runs on the virtual display" "$work/killed.log" && break
-  kill -0 "$script" 2>/dev/null || break
-  sleep 0.25
-done
-# The program's own Unix process: HALCYRA.exe in the test's prefix (its wrapper scripts name the
-# prefix nowhere in their environment).
-for dir in /proc/[0-9]*; do
-  tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$work/prefix" || continue
-  tr '\0' ' ' 2>/dev/null <"$dir/cmdline" | grep -qF "HALCYRA.exe" || continue
-  program="${dir#/proc/}"
-done
+HALCYRA_RUN_SECONDS=3600 timeout 300 "${run_sh[@]}" >"$log" 2>&1 &
+run=$!
+until_it_runs "$log" || true
+program="$(program_of_run_sh | head -1)"
 if [ -n "$program" ]; then
   kill -KILL "$program"
 else
   fail "killed: no HALCYRA.exe running"
 fi
-wait "$script" || status=$?
-show "$work/killed.log"
+wait "$run" || status=$?
+run=""
+show "$log"
 [ "$status" -eq 137 ] || fail "killed: run.sh ended with $status, not 137 (124: still running 300 s later)"
-said "$work/killed.log" "No sound server answered" killed
-said "$work/killed.log" "HALCYRA.exe was ended by the signal SIGKILL while it ran." killed
+said "$log" "No sound server answered" killed
+said "$log" "HALCYRA.exe was ended by the signal SIGKILL while it ran." killed
 if [ ! -e /dev/snd/seq ]; then
-  not_said "$work/killed.log" "snd_seq_hw_open" killed
-  not_said "$work/killed.log" "MIDIMAP_drvOpen" killed
+  not_said "$log" "snd_seq_hw_open" killed
+  not_said "$log" "MIDIMAP_drvOpen" killed
 fi
 nothing_left killed
 

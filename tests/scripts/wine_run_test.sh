@@ -3,11 +3,12 @@
 # does: a start that fails before the program runs (the shared user data's address taken: the
 # message, status 1) is made again and said so, the program's own failure is not; a prefix whose
 # set-up fails says why with Wine's messages and is not marked ready; the set-up's programs do not
-# hold the prefix's lock; a signal to the script reaches the program; a program that Wine's server
-# kills after it ended (its Unix teardown too slow on a busy machine) keeps its own status, one
-# killed before it ended does not. Under a clock that stands still, so that no row passes by waiting
-# a fixed time: a program's own exit 1 is told as soon as Wine's messages are all read. Wine gets
-# a UTF-8 locale from a caller whose locale sets none, and the caller's own when it is UTF-8.
+# hold the prefix's lock; a signal to the script reaches the program, and a Ctrl-C ends the script
+# as well, so that its caller stops; a program that Wine's server kills after it ended (its Unix
+# teardown too slow on a busy machine) keeps its own status, one killed before it ended does not.
+# Under a clock that stands still, so that no row passes by waiting a fixed time: a program's own
+# exit 1 is told as soon as Wine's messages are all read. Wine gets a UTF-8 locale from a caller
+# whose locale sets none, and the caller's own when it is UTF-8.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/halcyra-wine-run-test.XXXXXX")"
@@ -44,9 +45,18 @@ echo "program ran: $*"
 [ -z "${FAKE_KILLED_AT_EXIT:-}" ] || exec "$FAKE_KILLED_AT_EXIT" "${FAKE_PROGRAM_STATUS:-0}"
 [ -z "${FAKE_KILLED_BEFORE_EXIT:-}" ] || kill -KILL $$
 if [ -n "${FAKE_RUN_UNTIL_SIGNAL:-}" ]; then
-  trap 'echo terminated >"$state/signal"; exit 143' TERM
-  echo running >"$state/running"
-  while :; do sleep 0.05; done
+  # Wine takes SIGINT even where it was ignored (a background job's): a console program ends on it
+  # as on a Ctrl-C, with status 0.
+  exec python3 -c '
+import signal, sys, time
+def ended(what, status):
+    open(sys.argv[1] + "/signal", "w").write(what + "\n")
+    sys.exit(status)
+signal.signal(signal.SIGTERM, lambda *_: ended("terminated", 143))
+signal.signal(signal.SIGINT, lambda *_: ended("interrupted", 0))
+open(sys.argv[1] + "/running", "w").write("running\n")
+while True:
+    time.sleep(0.05)' "$state"
 fi
 exit "${FAKE_PROGRAM_STATUS:-0}"
 EOF
@@ -144,6 +154,26 @@ status=0
 wait "$script" || status=$?
 [ "$status" -eq 143 ] || fail "signal: status $status"
 [ "$(cat "$state/signal" 2>/dev/null)" = terminated ] || fail "signal: the program did not get it"
+
+# A Ctrl-C, SIGINT to the whole process group: the program ends on it, and so does the script, by
+# the signal, so that a script that runs it stops as well.
+state="$work/interrupt"
+mkdir -p "$state"
+FAKE_RUN_UNTIL_SIGNAL=1 FAKE_STATE="$state" HALCYRA_WINE_LOADER="$work/bin/wine64" HALCYRA_WINEPREFIX="$state/prefix" \
+  python3 -c '
+import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)  # as from a terminal, not ignored as in a background job
+os.setpgid(0, 0)
+os.execvp(sys.argv[1], sys.argv[1:])' \
+  bash -c 'bash "$1" program.exe >/dev/null 2>&1; echo went-on >"$FAKE_STATE/caller"' caller "$root/scripts/wine-run.sh" &
+group=$!
+for _ in $(seq 100); do [ -e "$state/running" ] && break; sleep 0.05; done
+kill -INT -- "-$group"
+status=0
+wait "$group" || status=$?
+[ "$(cat "$state/signal" 2>/dev/null)" = interrupted ] || fail "Ctrl-C: the program did not get it"
+[ ! -e "$state/caller" ] || fail "Ctrl-C: the script that ran wine-run.sh went on"
+[ "$status" -eq 130 ] || fail "Ctrl-C: the caller ended with status $status, not by the signal"
 
 if [ "$failures" -gt 0 ]; then exit 1; fi
 echo "PASS"
