@@ -4,9 +4,10 @@
 # main window into build/ and says where it is. Where no sound server answers, it starts the
 # project's own PulseAudio with null sinks so that the program finds audio devices (not for
 # --no-io, which opens none). On a virtual display the program runs for HALCYRA_RUN_SECONDS (5)
-# and is then closed; on a real display it runs until it is quit. Either way the script says how
-# the program ended, as soon as it has. Nothing it started is left running: the sound server is
-# stopped and the project's Wine prefix is shut down when the script ends, however it ends.
+# and is then closed; on a real display it runs until it is quit, or closed by a Ctrl-C here.
+# Either way the script says how the program ended, as soon as it has. Nothing it started is left
+# running: the sound server is stopped and the project's Wine prefix is shut down when the script
+# ends, however it ends.
 #   scripts/run.sh [HALCYRA.exe options, e.g. --no-io]
 # HALCYRA_RUN_PREBUILT=1 skips installing and building (the test command has just built).
 set -euo pipefail
@@ -119,9 +120,28 @@ else
 fi
 
 if [ -z "${HALCYRA_RUN_VIRTUAL_DISPLAY:-}" ]; then
-  echo "Starting $app on $DISPLAY; quit it from its File menu."
-  status=0
-  scripts/wine-run.sh "$app" "$@" 2> >(quiet_midi >&2) || status=$?
+  echo "Starting $app on $DISPLAY; quit it from its File menu, or press Ctrl-C here."
+  scripts/wine-run.sh "$app" "$@" 2> >(quiet_midi >&2) &
+  program=$!
+  # A windowed program under Wine ignores the Ctrl-C that reaches it: it is closed as its File menu
+  # would close it, and ended only when it does not close.
+  interrupted=""
+  closed=""
+  trap 'interrupted=1' INT TERM
+  while :; do
+    status=0
+    wait "$program" || status=$?
+    kill -0 "$program" 2>/dev/null || break
+    if [ -n "$interrupted" ]; then
+      interrupted=""
+      closed=1
+      scripts/wine-run.sh "$probe" close 10000 >/dev/null 2>&1 || kill -TERM "$program" 2>/dev/null || true
+    fi
+  done
+  if [ -n "$closed" ]; then
+    echo "HALCYRA.exe was closed, as asked with Ctrl-C."
+    exit 130
+  fi
   say_how_it_ended "$status" ""
   exit "$status"
 fi

@@ -10,6 +10,8 @@
 # - With audio it starts a sound server of its own; when the program is killed while it runs,
 #   run.sh says so by the signal's name at once, not after the time it meant to run it. Wine's
 #   words about a missing MIDI sequencer are kept out where the machine has none.
+# - On the machine's display (the one the test runs on), a Ctrl-C closes the program, which under
+#   Wine ignores the signal itself, and run.sh ends.
 # After each, nothing it started is left running: no Wine server of its prefix, no sound server,
 # no virtual display.
 # It all happens in a copy of the tree (its scripts, the programs linked), so that neither side
@@ -166,6 +168,43 @@ if [ ! -e /dev/snd/seq ]; then
   not_said "$log" "MIDIMAP_drvOpen" killed
 fi
 nothing_left killed
+
+# As a terminal's Ctrl-C reaches a script and all it runs: a process group of its own, SIGINT to it.
+echo "== on the machine's display, closed with Ctrl-C"
+if [ -n "${DISPLAY:-}" ]; then
+  log="$work/ctrl-c.log"
+  status=0
+  env -u PULSE_SERVER -u HALCYRA_WINEPREFIX HALCYRA_RUN_PREBUILT=1 python3 -c '
+import os, signal, sys
+signal.signal(signal.SIGINT, signal.SIG_DFL)  # a background job of this script ignores it
+os.setsid()
+os.execvp(sys.argv[1], sys.argv[1:])' bash "$tree/scripts/run.sh" --no-io >"$log" 2>&1 &
+  run=$!
+  for _ in $(seq 1200); do
+    grep -q "^Starting" "$log" && break
+    kill -0 "$run" 2>/dev/null || break
+    sleep 0.25
+  done
+  HALCYRA_WINEPREFIX="$run_prefix" "$tree/scripts/wine-run.sh" "$2" wait-window 60 >/dev/null ||
+    fail "Ctrl-C: no window of HALCYRA.exe"
+  kill -INT -- "-$run" 2>/dev/null || true
+  for _ in $(seq 240); do
+    kill -0 "$run" 2>/dev/null || break
+    sleep 0.25
+  done
+  if kill -0 "$run" 2>/dev/null; then
+    fail "Ctrl-C: run.sh still runs 60 s after it"
+    kill -TERM -- "-$run" 2>/dev/null || true
+  fi
+  wait "$run" || status=$?
+  run=""
+  show "$log"
+  [ "$status" -eq 130 ] || fail "Ctrl-C: run.sh ended with $status, not 130"
+  said "$log" "HALCYRA.exe was closed, as asked with Ctrl-C." Ctrl-C
+  nothing_left Ctrl-C
+else
+  echo "no display: nothing to run on"
+fi
 
 if [ "$failures" -gt 0 ]; then exit 1; fi
 echo "PASS"
