@@ -431,9 +431,9 @@ void StandaloneHost::WatchStream() {
   if (!streamStopToTell_) return;
   streamStopToTell_ = false;
   const std::string reason = DeviceReason(streamStopMessage_);
-  const std::string text = reason.empty() ? std::string(kStreamStoppedText)
-                                          : "Audio stopped: the audio device reported \"" + reason +
-                                                "\". Press Apply in Preferences to start it again.";
+  const std::string what = reason.empty() ? std::string(kStreamStoppedText)
+                                          : std::string(kStreamStoppedWithReason) + " \"" + reason + "\".";
+  const std::string text = what + " " + kStreamStoppedAdvice;
   environment_->ShowError(text.c_str(), kErrorTitle);
 }
 

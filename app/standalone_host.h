@@ -61,10 +61,11 @@ class StandaloneHost : public AppHost {
   static constexpr const char* kDeviceStoppedText =
       "The audio device stopped answering, so audio is off. Choose the device again in Preferences "
       "once it is back.";
-  // A stream the library stopped by itself, told with the device's reason when its message has
-  // one (as "Audio stopped: the audio device reported "No driver". Press Apply ..."), else so.
-  static constexpr const char* kStreamStoppedText =
-      "Audio stopped: the audio device failed. Press Apply in Preferences to start it again.";
+  // A stream the library stopped by itself: kStreamStoppedText, or, where the library's message
+  // holds the device's reason, kStreamStoppedWithReason with the reason in quotes, then the advice.
+  static constexpr const char* kStreamStoppedText = "Audio stopped: the audio device failed.";
+  static constexpr const char* kStreamStoppedWithReason = "Audio stopped: the audio device reported";
+  static constexpr const char* kStreamStoppedAdvice = "Press Apply in Preferences to start it again.";
   static constexpr const char* kRestartNeededText =
       "Audio stays off: the audio device has still not answered. Audio comes back when HALCYRA is "
       "started again; your settings are kept.";

@@ -1,3 +1,4 @@
+#pragma once
 // Fakes for the standalone host's platform: a settings file held in a table (values come back
 // without surrounding blanks, as the platform's profile reader gives them), an audio device whose
 // devices, results and callbacks the test controls, which can stop answering as a stalled sound
