@@ -94,23 +94,26 @@ std::vector<Notice>& HeldNotices() {
   return held;
 }
 
-// On the window in front (the preferences dialog while it is open), else on the main window;
-// held until there is one.
+// Over the main window, or the preferences while they are open; held until there is one.
 void ShowErrorOnMainWindow(const char* text, const char* title) {
   if (MainWindowHandle() == nullptr) {
     HeldNotices().push_back({text, title});
     return;
   }
-  HWND owner = GetActiveWindow();
-  MessageBoxUtf8(owner != nullptr ? owner : MainWindowHandle(), text, title, MB_OK);
+  ShowNoticeOverMainWindow(text, title);
 }
 
 // Once the main window exists, or when none will: in the order given.
 void ShowHeldNotices() {
   const std::vector<Notice> held = std::move(HeldNotices());
   HeldNotices().clear();
-  HWND owner = MainWindowHandle();
-  for (const Notice& notice : held) MessageBoxUtf8(owner, notice.text.c_str(), notice.title.c_str(), MB_OK);
+  for (const Notice& notice : held) {
+    if (MainWindowHandle() != nullptr) {
+      ShowNoticeOverMainWindow(notice.text.c_str(), notice.title.c_str());
+    } else {
+      MessageBoxUtf8(nullptr, notice.text.c_str(), notice.title.c_str(), MB_OK);
+    }
+  }
 }
 
 // A box for a musician, standard error for an unattended run.
