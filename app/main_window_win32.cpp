@@ -343,7 +343,9 @@ INT_PTR HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == kStreamWatchTimer) {
         // Inside a box's loop the host is in the middle of an operation: the watch waits for its end.
         StandaloneHost* host = StandaloneHost::Instance();
-        if (host != nullptr && !UiWork::UnderWay()) host->WatchStream();
+        if (host == nullptr || UiWork::UnderWay()) return TRUE;
+        UiWork::Scope work;  // a stop it finds is told in a box
+        host->WatchStream();
         return TRUE;
       }
       if (wParam != kScreenshotTimer) return FALSE;

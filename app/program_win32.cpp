@@ -24,6 +24,7 @@
 #include "app/preferences_session.h"
 #include "app/single_instance.h"
 #include "app/standalone_host.h"
+#include "app/ui_work.h"
 #include "app/utf8_shims.h"
 #include "core/heap_string.h"
 #include "core/resources.h"
@@ -172,11 +173,15 @@ int RunProgram(HINSTANCE module, const CommandLineOptions& options) {
     ReportFatal(options, "the main window could not be created");
     return 1;
   }
-  ShowHeldNotices();
-  // After the window shows, so that a device that keeps the stream waiting cannot keep the window
-  // from the user, and a failure is told over it. A stream that does not open is reported; the
-  // program runs on so the preferences can mend it.
-  host->ApplyAudioSettings();
+  {
+    // A close during these boxes comes again once the stream has been opened.
+    UiWork::Scope work;
+    ShowHeldNotices();
+    // After the window shows, so that a device that keeps the stream waiting cannot keep the
+    // window from the user, and a failure is told over it. A stream that does not open is
+    // reported; the program runs on so the preferences can mend it.
+    host->ApplyAudioSettings();
+  }
   const int loopCode = RunMessageLoop(accelerators);
   if (HWND window = MainWindowHandle()) DestroyWindow(window);
   const int code = loopCode != 0 ? loopCode : MainWindowExitCode();

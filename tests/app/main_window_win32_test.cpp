@@ -637,22 +637,38 @@ TEST_F(MainWindowTest, ACloseWhileApplysBoxWaitsEndsTheProgramOnceApplyHasReturn
   EXPECT_EQ(MainWindowExitCode(), 0);
 }
 
-// A box that only tells (About) is ended by a close request; the window stands until the command
-// that showed it has returned, then closes.
+// A box that only tells (About, a stop of the stream) is ended by a close request; the window and
+// the host stand until the work that showed it has returned, and the program then ends.
 TEST_F(MainWindowTest, ACloseEndsABoxThatOnlyTellsThenTheProgram) {
-  HWND window = Open();
-  ASSERT_NE(window, nullptr);
-  SetMainWindowMessageBox(&CloseWhileSystemBoxWaits);
-  Command(window, IDM_ABOUT);
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0].owner, window);
-  EXPECT_TRUE(Boxes()[0].windowStood) << "the window went while its box was up";
-  // The close comes again as a posted message.
-  const DWORD start = GetTickCount();
-  while (IsWindow(window) && GetTickCount() - start < 30000) RunProgramLoopFor(window, 20);
-  EXPECT_FALSE(IsWindow(window));
-  EXPECT_EQ(StandaloneHost::Instance(), nullptr);
-  EXPECT_EQ(PostedQuitCode(), 0);
+  noticesInBoxes = true;
+  struct Case {
+    const char* what;
+    std::function<void(HWND)> raise;
+  };
+  const Case cases[] = {
+      {"About", [this](HWND window) { Command(window, IDM_ABOUT); }},
+      {"a stop the watch tells",
+       [this](HWND) {
+         state.audio.StopByItself("RtApiDs::callbackEvent: error (No driver) getting current write position!");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Boxes().clear();
+    HWND window = Open();
+    ASSERT_NE(window, nullptr);
+    SetMainWindowMessageBox(&CloseWhileSystemBoxWaits);
+    c.raise(window);
+    const DWORD start = GetTickCount();
+    while (IsWindow(window) && GetTickCount() - start < 30000) RunProgramLoopFor(window, 20);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].owner, window);
+    EXPECT_TRUE(Boxes()[0].windowStood) << "the window went while its box was up";
+    EXPECT_TRUE(Boxes()[0].hostStood) << "the host went while its box was up";
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(StandaloneHost::Instance(), nullptr);
+    EXPECT_EQ(PostedQuitCode(), 0);
+  }
 }
 
 // A device fails most often while the musician works in another program: its box still stands
