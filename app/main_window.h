@@ -51,8 +51,8 @@ void SetMainWindowMessageBox(MessageBoxFunction show);
 // while it is up ends it.
 void ShowNoticeOverMainWindow(const char* text, const char* title);
 
-// UI thread. The dialog procedure of IDD_MAIN. A close request (WM_CLOSE, File > Quit) while the program's own
-// work runs a modal loop waits for the work's end; a box with only an OK button is ended for it.
+// UI thread. The dialog procedure of IDD_MAIN. A close request (WM_CLOSE, File > Quit) while the program's
+// own work runs a modal loop waits for the work's end; a box with only an OK button is ended for it.
 INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace plugfw

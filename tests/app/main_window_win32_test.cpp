@@ -223,13 +223,15 @@ class OtherProgramInFront {
     thread_ = CreateThread(nullptr, 0, &Run, this, 0, &threadId_);
     // Its activation deactivates this thread's window with a message sent here.
     const DWORD start = GetTickCount();
-    while (WaitForSingleObject(ready_, 0) != WAIT_OBJECT_0 && GetTickCount() - start < kWaitMs) RunBoxLoopFor(10);
+    while (WaitForSingleObject(ready_, 0) != WAIT_OBJECT_0 && GetTickCount() - start < kWaitMs)
+      RunBoxLoopFor(10);
     const DWORD settle = GetTickCount();
     while (GetActiveWindow() != nullptr && GetTickCount() - settle < kWaitMs) RunBoxLoopFor(10);
   }
   ~OtherProgramInFront() {
     PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-    while (MsgWaitForMultipleObjects(1, &thread_, FALSE, kWaitMs, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) RunBoxLoopFor(0);
+    while (MsgWaitForMultipleObjects(1, &thread_, FALSE, kWaitMs, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+      RunBoxLoopFor(0);
     CloseHandle(thread_);
     CloseHandle(ready_);
   }
@@ -241,8 +243,8 @@ class OtherProgramInFront {
 
   static DWORD WINAPI Run(void* self) {
     auto* other = static_cast<OtherProgramInFront*>(self);
-    HWND window = CreateWindowW(L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
-                                nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowW(L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300,
+                                200, nullptr, nullptr, nullptr, nullptr);
     SetForegroundWindow(window);
     SetActiveWindow(window);
     SetEvent(other->ready_);
@@ -649,7 +651,8 @@ TEST_F(MainWindowTest, ACloseEndsABoxThatOnlyTellsThenTheProgram) {
       {"About", [this](HWND window) { Command(window, IDM_ABOUT); }},
       {"a stop the watch tells",
        [this](HWND) {
-         state.audio.StopByItself("RtApiDs::callbackEvent: error (No driver) getting current write position!");
+         state.audio.StopByItself(
+             "RtApiDs::callbackEvent: error (No driver) getting current write position!");
        }},
   };
   for (const Case& c : cases) {
