@@ -519,7 +519,7 @@ TEST_F(MainWindowTest, AStreamTheLibraryStoppedIsToldOnceAndApplyPlaysAgain) {
   ASSERT_TRUE(state.audio.running);
   state.audio.StopByItself("RtApiDs::callbackEvent: error (No driver) getting current write position!");
   const std::vector<std::string> told = {
-      "Error: Audio stopped: the audio device reported \"No driver\". "
+      "Error: Audio stopped: the audio output device reported \"No driver\". "
       "Press Apply in Preferences to start it again."};
   // As long as a loaded machine may take to look; once told, a few more looks tell nothing new.
   const DWORD start = GetTickCount();
