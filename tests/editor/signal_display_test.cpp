@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,7 @@ struct StopCase {
   double stillShownMs;  // the last record still stands after this long without a block
   double settledMs;     // and has given way to the no-signal look by then
 };
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.sampleRate << " Hz"; }
 
 class StoppedStream : public SignalDisplayTest, public ::testing::WithParamInterface<StopCase> {
  protected:
@@ -426,10 +428,10 @@ TEST_P(StoppedStream, TheLastRecordGivesWayToTheNoSignalLookAfterTheLongestBlock
 // The longest block is 8192 frames; the stream counts as stopped after two of them, and never
 // within half a second.
 INSTANTIATE_TEST_SUITE_P(SampleRates, StoppedStream,
-                         ::testing::Values(StopCase{48000, 450, 550},      // two blocks take 341 ms
-                                           StopCase{192000, 450, 550},     // 85 ms
-                                           StopCase{8000, 2000, 2100},     // two blocks of 1.024 s
-                                           StopCase{kNaN, 2000, 2100}));   // a rate unknown: the lowest
+                         ::testing::Values(StopCase{48000, 450, 550},     // two blocks take 341 ms
+                                           StopCase{192000, 450, 550},    // 85 ms
+                                           StopCase{8000, 2000, 2100},    // two blocks of 1.024 s
+                                           StopCase{kNaN, 2000, 2100}));  // a rate unknown: the lowest
 
 TEST_F(SignalDisplayTest, ARecordOfSilenceThatKeepsMovingIsShownAsPublished) {
   // A host that keeps processing silence: the engine's own readings fall as its measures decay,
