@@ -312,6 +312,7 @@ void StandaloneHost::StartMidi() {
 }
 
 void StandaloneHost::ProbeMidiPorts() {
+  if (state_.MidiLeftAlone()) return;
   UiWork::Scope work;
   midi_->Probe();
 }
