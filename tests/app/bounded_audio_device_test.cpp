@@ -194,7 +194,8 @@ TEST(BoundedAudioDevice, AReportAnEarlierDeviceLeftUnreadIsNotALaterDevicesReaso
   auto earlier = make();
   ASSERT_NE(earlier, nullptr);
   ASSERT_TRUE(startStream(*earlier));
-  library->StopOnLibraryThread("RtApiDs::callbackEvent: error (Earlier device) getting current write position!");
+  library->StopOnLibraryThread(
+      "RtApiDs::callbackEvent: error (Earlier device) getting current write position!");
   earlier.reset();
 
   auto later = make();

@@ -13,9 +13,11 @@
 namespace plugfw {
 namespace {
 
-constexpr const char* kWriteStop = "RtApiDs::callbackEvent: error (No driver) getting current write position!";
+constexpr const char* kWriteStop =
+    "RtApiDs::callbackEvent: error (No driver) getting current write position!";
 constexpr const char* kOutputStopTold =
-    "Audio stopped: the audio output device reported \"No driver\". Press Apply in Preferences to start it again.";
+    "Audio stopped: the audio output device reported \"No driver\". Press Apply in Preferences to start it "
+    "again.";
 
 using Event = std::function<void(DeviceState&)>;
 
@@ -42,19 +44,45 @@ TEST(DeviceStateTest, EachEventMovesTheConditionAndWhatIsToBeTold) {
       {"the host closes it", {Start}, Close, AudioCondition::kNoStream, "", false},
       {"the library stops it", {Start}, Stop, AudioCondition::kStoppedByItself, kOutputStopTold, false},
       {"a stop with no stream is none", {}, Stop, AudioCondition::kNoStream, "", false},
-      {"a second stop tells nothing new", {Start, Stop}, Stop, AudioCondition::kStoppedByItself, kOutputStopTold,
+      {"a second stop tells nothing new",
+       {Start, Stop},
+       Stop,
+       AudioCondition::kStoppedByItself,
+       kOutputStopTold,
        false},
-      {"applying after a stop: its outcome is told", {Start, Stop}, Apply, AudioCondition::kStoppedByItself, "",
+      {"applying after a stop: its outcome is told",
+       {Start, Stop},
+       Apply,
+       AudioCondition::kStoppedByItself,
+       "",
        false},
       {"a stream starting after a stop", {Start, Stop}, Start, AudioCondition::kRunning, "", false},
-      {"closing after a stop keeps the stop to tell", {Start, Stop}, Close, AudioCondition::kNoStream,
-       kOutputStopTold, false},
+      {"closing after a stop keeps the stop to tell",
+       {Start, Stop},
+       Close,
+       AudioCondition::kNoStream,
+       kOutputStopTold,
+       false},
       {"the device stops answering", {Start}, LetGo, AudioCondition::kLost, "", true},
-      {"a loss after a stop: the loss is told instead", {Start, Stop}, LetGo, AudioCondition::kLost, "", true},
+      {"a loss after a stop: the loss is told instead",
+       {Start, Stop},
+       LetGo,
+       AudioCondition::kLost,
+       "",
+       true},
       {"a new device after a loss", {Start, LetGo}, MakeDevice, AudioCondition::kRetrying, "", true},
-      {"the new device answers: MIDI comes back", {Start, LetGo, MakeDevice}, Answer, AudioCondition::kNoStream,
-       "", false},
-      {"a device made without a loss changes nothing", {Start}, MakeDevice, AudioCondition::kRunning, "", false},
+      {"the new device answers: MIDI comes back",
+       {Start, LetGo, MakeDevice},
+       Answer,
+       AudioCondition::kNoStream,
+       "",
+       false},
+      {"a device made without a loss changes nothing",
+       {Start},
+       MakeDevice,
+       AudioCondition::kRunning,
+       "",
+       false},
       {"an answer without a loss changes nothing", {}, Answer, AudioCondition::kNoStream, "", false},
       {"the new device is lost again", {Start, LetGo, MakeDevice}, LetGo, AudioCondition::kLost, "", true},
   };
@@ -109,14 +137,17 @@ TEST(DeviceStateTest, ASaveFailureIsNewsOnceUntilASaveWorks) {
 TEST(DeviceStateTest, AStopNamesTheDeviceTheLibrarysMessageNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"RtApiDs::callbackEvent: error (No driver) getting current write position!",
-       "Audio stopped: the audio output device reported \"No driver\". Press Apply in Preferences to start it again."},
+       "Audio stopped: the audio output device reported \"No driver\". Press Apply in Preferences to start "
+       "it again."},
       {"RtApiDs::callbackEvent: error (Buffer lost) getting current read position!",
-       "Audio stopped: the audio input device reported \"Buffer lost\". Press Apply in Preferences to start it "
+       "Audio stopped: the audio input device reported \"Buffer lost\". Press Apply in Preferences to start "
+       "it "
        "again."},
       {"RtApiDs::callbackEvent: the stream stopped!",
        "Audio stopped: the audio device failed. Press Apply in Preferences to start it again."},
       {"", "Audio stopped: the audio device failed. Press Apply in Preferences to start it again."},
-      {"RtApiDs: error (unclosed", "Audio stopped: the audio device failed. Press Apply in Preferences to start it again."},
+      {"RtApiDs: error (unclosed",
+       "Audio stopped: the audio device failed. Press Apply in Preferences to start it again."},
   };
   for (const auto& [message, told] : cases) {
     SCOPED_TRACE(message);

@@ -120,7 +120,7 @@ struct FakeAudioState {
   bool openSucceeds = true;
   std::function<bool(const AudioStreamRequest&)> refuses;  // a stream no device would open
   bool startSucceeds = true;
-  std::string probeError;  // reported by every device probe, as a probe that meets a busy device does
+  std::string probeError;    // reported by every device probe, as a probe that meets a busy device does
   uint32_t grantFrames = 0;  // 0: the requested size
   bool open = false;
   std::atomic<bool> running{false};

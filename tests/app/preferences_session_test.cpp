@@ -210,8 +210,8 @@ TEST_F(PreferencesSessionTest, ASecondOkWithNothingChangedTellsNoFailureAgain) {
 }
 
 // The device stops answering (its sound server stalled) while the stream runs and the user has
-// chosen another buffer size (applied, before Cancel). Apply, OK and Cancel each end within the fade-out wait and the
-// device's bound on the fake clock and tell once that audio is off; the lists still offer the
+// chosen another buffer size (applied, before Cancel). Apply, OK and Cancel each end within the fade-out wait
+// and the device's bound on the fake clock and tell once that audio is off; the lists still offer the
 // devices; OK keeps what was chosen, Cancel what was there. Trying again before the call the
 // device stopped in has returned answers at once and tells once that a new start brings audio
 // back. Once it has returned, Apply with the same settings plays again.
@@ -460,7 +460,8 @@ TEST_F(PreferencesSessionTest, AProgramEndAskedForInsideABoxWaitsForTheOperation
   const Case cases[] = {
       {"Apply that cannot open the stream", [](PreferencesSession& s) { s.Apply(); }},
       {"OK that cannot open the stream", [](PreferencesSession& s) { s.Ok(); }},
-      {"a MIDI port that does not open", [](PreferencesSession& s) { s.ChooseMidiPort(MidiDirection::kOutput, 1); }},
+      {"a MIDI port that does not open",
+       [](PreferencesSession& s) { s.ChooseMidiPort(MidiDirection::kOutput, 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
