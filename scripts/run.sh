@@ -133,9 +133,12 @@ wait_for() {  # a process this script started
 
 # As its File menu would close it. Where it has no window to close yet, by a signal instead; not
 # once the probe saw it end, as the signal would then reach its wrapper and hide the exit code.
+# Sets exit_code_seen to the exit code Windows gave the program, when the probe saw it end.
+exit_code_seen=""
 ask_to_close() {  # the program's process
   local said
-  said="$(scripts/wine-run.sh "$probe" close "$((close_bound_seconds * 1000))" 2>/dev/null)" || true
+  said="$(scripts/wine-run.sh "$probe" close "$((close_bound_seconds * 1000))" 2>/dev/null | tr -d '\r')" || true
+  exit_code_seen="$(sed -n 's/^ended .* with exit code \([0-9]*\)$/\1/p' <<<"$said")"
   case "$said" in
     ended* | still*) ;;
     *) kill -TERM "$1" 2>/dev/null || true ;;
@@ -171,6 +174,11 @@ if [ -z "${HALCYRA_RUN_VIRTUAL_DISPLAY:-}" ]; then
     exit 130
   else
     say_how_it_ended "$status" " after the Ctrl-C"
+    # Wine's own teardown can die after the program ended (a thread of its sound driver left on a
+    # sound server that stopped answering): the program's own ending tells whose fault it was.
+    if [ "$status" -gt 128 ] && [ -n "$exit_code_seen" ]; then
+      echo "HALCYRA.exe itself had ended with exit code $exit_code_seen; the signal came in Wine's teardown after it."
+    fi
   fi
   exit "$status"
 fi

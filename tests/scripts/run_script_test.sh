@@ -13,8 +13,9 @@
 # - On the machine's display (the one the test runs on), a Ctrl-C closes the program, which under
 #   Wine ignores the signal itself, and run.sh ends.
 # - On the machine's display, with a stand-in for Wine and the program: after a Ctrl-C run.sh says
-#   how the program ended when that was not a clean close, by its exit code or its signal, and
-#   ends with that status; a program that ignores the close has its Wine prefix ended 20 s later.
+#   how the program ended when that was not a clean close, by its exit code or its signal (and,
+#   for a signal after the program's own end, that end), and ends with that status; a program
+#   that ignores the close has its Wine prefix ended 20 s later.
 # After each, nothing it started is left running: no Wine server of its prefix, no sound server,
 # no virtual display.
 # It all happens in a copy of the tree (its scripts, the programs linked), so that neither side
@@ -301,6 +302,8 @@ for row in "${rows[@]}"; do
   said "$log" "$words" "$on_close"
   not_said "$log" "closed, as asked" "$on_close"
   [ "$on_close" != ignore ] || said "$log" "HALCYRA.exe was ended by the signal SIGKILL after the Ctrl-C." ignore
+  [ "$on_close" != segv ] ||
+    said "$log" "HALCYRA.exe itself had ended with exit code 0; the signal came in Wine's teardown after it." segv
   nothing_left "$on_close"
 done
 
