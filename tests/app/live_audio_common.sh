@@ -154,8 +154,9 @@ PY
 # live_audio_run.exe with the settings in $work/settings/, its output in $work/run.log. A run the
 # device let down (the runner's exit code 3: the stream did not start, its callbacks did not carry
 # it, or the device stopped answering at the close) is tried again, as a loaded machine can starve
-# Wine's DirectSound and the sound server; a pass after that says so. Any other failure ends the
-# test, and so does a device that lets all three runs down.
+# Wine's DirectSound and the sound server; a pass after that says so. So is one that said so and
+# then died of a signal in Wine's teardown, which a thread left on a stalled sound server can
+# bring about. Any other failure ends the test, and so does a device that lets all three runs down.
 live_audio_run_host() {  # run_exe seconds [bypass]
   local run_exe="$1" seconds="$2" attempt status; shift 2
   for attempt in 1 2 3; do
@@ -163,6 +164,9 @@ live_audio_run_host() {  # run_exe seconds [bypass]
     timeout 120 "$root/scripts/wine-run.sh" "$run_exe" "$(windows_path "$work/settings/")" "$seconds" "$@" \
       >"$work/run.log" 2>"$work/run.err" || status=$?
     cat "$work/run.log"
+    if [ "$status" -gt 128 ] && grep -q "^the device let the run down:" "$work/run.err"; then
+      status=3
+    fi
     [ "$status" -eq 3 ] || break
     cat "$work/run.err"
     echo "the audio device let the run down (attempt $attempt of 3)"

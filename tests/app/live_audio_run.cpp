@@ -38,6 +38,8 @@ constexpr double kQuitBoundMs = 1500.0;
 constexpr double kMinRunFraction = 0.35;
 constexpr int32_t kEmulatedDeviceBuffers = 6;
 constexpr int kDeviceLetTheRunDown = 3;
+// Starts the line that says why, which the caller also reads after Wine's teardown died of a signal.
+constexpr const char* kLetDown = "the device let the run down:";
 
 using Clock = std::chrono::steady_clock;
 
@@ -182,7 +184,7 @@ int main(int argc, char** argv) {
   host->SetDeviceBufferCount(kEmulatedDeviceBuffers);
   if (bypass) host->Plugin().GetParam(halcyra::kParamBypass)->Set(1.0);
   if (!host->ApplyAudioSettings()) {
-    std::fprintf(stderr, "stream did not open\n");
+    std::fprintf(stderr, "%s the stream did not open\n", kLetDown);
     return kDeviceLetTheRunDown;
   }
   std::fflush(stdout);
@@ -204,13 +206,13 @@ int main(int argc, char** argv) {
               libraryMs, doneByHandshake ? "answered" : "timed out");
 
   if (frames < kMinRunFraction * seconds * rate) {
-    std::fprintf(stderr, "the device's callbacks carried the stream for only %u frames\n", frames);
+    std::fprintf(stderr, "%s its callbacks carried the stream for only %u frames\n", kLetDown, frames);
     return EndWith(kDeviceLetTheRunDown);
   }
   // A call left unanswered counts none of its time as the library's: the device's bound is the
   // program's promise, which the device-stall tests hold.
   if (letGo) {
-    std::fprintf(stderr, "the device stopped answering at the close\n");
+    std::fprintf(stderr, "%s it stopped answering at the close\n", kLetDown);
     return EndWith(kDeviceLetTheRunDown);
   }
   if (quitMs - libraryMs > kQuitBoundMs) {
