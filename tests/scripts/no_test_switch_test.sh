@@ -2,8 +2,9 @@
 # The shipped program and module hold no test switch: no string of the switches' prefixes, today's
 # "HALCYRA_TEST_" and the older "PLUGFW_TEST_", stands in any of the files named, as ASCII or as
 # UTF-16 (the wide strings a Windows program hands to GetEnvironmentVariableW). Each one found is
-# named with its offset. The scan is first tried on a file that holds each prefix in each form, so
-# that a search that cannot find one fails rather than passes.
+# named with its offset; a file that cannot be read fails. The scan is first tried on a file that
+# holds each prefix in each form, and on one that cannot be read, so that a search that cannot find
+# a switch, or reads nothing, fails rather than passes.
 set -euo pipefail
 export LC_ALL=C
 prefixes=(HALCYRA_TEST_ PLUGFW_TEST_)
@@ -15,18 +16,21 @@ wide_pattern() {  # text
   printf '%s' "$pattern"
 }
 
-# Prints "form at offset:name" for each switch in the file; fails only when the file cannot be
+# Prints "form at offset:name" for each match of the pattern; fails only when the file cannot be
 # searched.
+matches_in() {  # pattern, form, file
+  local found
+  # Zero bytes are gone before the text reaches the shell; pipefail keeps grep's own status.
+  found="$(grep -a -o -b -P "$1" "$3" | tr -d '\000')" || [ "$?" -eq 1 ] || return 1
+  [ -z "$found" ] || sed "s/^/$2 at /" <<<"$found"
+}
+
+# Prints each switch in the file; fails only when the file cannot be searched.
 switches_in() {
-  local prefix status
+  local prefix
   for prefix in "${prefixes[@]}"; do
-    status=0
-    { grep -a -o -b -P "${prefix}[A-Za-z0-9_]*" "$1" || status=$?; } | sed 's/^/ASCII at /'
-    [ "$status" -le 1 ] || return "$status"
-    status=0
-    { grep -a -o -b -P "$(wide_pattern "$prefix")(?:[A-Za-z0-9_]\\x00)*" "$1" || status=$?; } |
-      tr -d '\000' | sed 's/^/UTF-16 at /'
-    [ "$status" -le 1 ] || return "$status"
+    matches_in "${prefix}[A-Za-z0-9_]*" ASCII "$1" || return 1
+    matches_in "$(wide_pattern "$prefix")(?:[A-Za-z0-9_]\\x00)*" UTF-16 "$1" || return 1
   done
 }
 
@@ -43,6 +47,12 @@ if [ "$found" != "$expected" ]; then
   exit 1
 fi
 
+# A file that cannot be read is no clean file.
+if switches_in /proc/self/mem >/dev/null 2>&1; then
+  echo "FAIL: the scan passes a file it cannot read"
+  exit 1
+fi
+
 failures=0
 for file in "$@"; do
   if [ ! -f "$file" ]; then
@@ -50,8 +60,10 @@ for file in "$@"; do
     failures=$((failures + 1))
     continue
   fi
-  found="$(switches_in "$file")"
-  if [ -n "$found" ]; then
+  if ! found="$(switches_in "$file")"; then
+    echo "FAIL: $file could not be searched"
+    failures=$((failures + 1))
+  elif [ -n "$found" ]; then
     echo "FAIL: $file holds test switches:"
     echo "$found"
     failures=$((failures + 1))
