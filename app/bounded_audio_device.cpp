@@ -119,7 +119,9 @@ std::unique_ptr<BoundedAudioDevice> BoundedAudioDevice::Create(Factory factory, 
                                                                Clock clock, int32_t limitMs) {
   std::unique_ptr<BoundedAudioDevice> device(new BoundedAudioDevice(std::move(clock), limitMs));
   gOwnerErrorCallback.store(onError, std::memory_order_release);
+  // What an earlier device left unread is not this one's: its first stop quotes its own report.
   device->strayErrorsSeen_ = gStrayErrors.count.load(std::memory_order_acquire);
+  gStrayErrors.Take();
   Shared* shared = device->shared_.get();
   // Made on its own thread, as everything the library does from then on happens there.
   const bool answered = device->Call([shared, factory = std::move(factory)] {

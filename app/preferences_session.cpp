@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/ui_work.h"
+
 namespace plugfw {
 
 namespace {
@@ -28,6 +30,7 @@ bool InRange(int32_t index, size_t size) { return index >= 0 && static_cast<size
 }  // namespace
 
 void PreferencesSession::Begin() {
+  UiWork::Scope work;
   // A device let go (at a start during a stall, say) left nothing to choose from, while the user
   // was sent here to choose it: once the library is free, the devices are probed again.
   if (host_.AudioLost() && !host_.AudioBlocked()) {
@@ -178,6 +181,7 @@ ChoiceList PreferencesSession::MidiChannels(MidiDirection direction) const {
 // ---- Choices ----
 
 void PreferencesSession::ChooseDriver(int32_t index) {
+  UiWork::Scope work;
   DeviceSettings& settings = host_.CurrentSettings();
   if (!InRange(index, Drivers().texts.size()) || index == settings.driver) return;
   settings.driver = index;
@@ -196,6 +200,7 @@ void PreferencesSession::ChooseDriver(int32_t index) {
 }
 
 void PreferencesSession::ChooseInputDevice(int32_t index) {
+  UiWork::Scope work;
   if (!InRange(index, host_.InputDeviceIds().size())) return;
   DeviceSettings& settings = host_.CurrentSettings();
   settings.audioInputDevice.Set(
@@ -205,6 +210,7 @@ void PreferencesSession::ChooseInputDevice(int32_t index) {
 }
 
 void PreferencesSession::ChooseOutputDevice(int32_t index) {
+  UiWork::Scope work;
   if (!InRange(index, host_.OutputDeviceIds().size())) return;
   DeviceSettings& settings = host_.CurrentSettings();
   settings.audioOutputDevice.Set(
@@ -237,6 +243,7 @@ void PreferencesSession::ChooseFirstOutputChannel(int32_t index) {
 }
 
 void PreferencesSession::ChooseMidiPort(MidiDirection direction, int32_t index) {
+  UiWork::Scope work;
   const std::vector<std::string>& names = host_.MidiPortNames(direction);
   if (!InRange(index, names.size())) return;
   DeviceSettings& settings = host_.CurrentSettings();
@@ -273,14 +280,21 @@ void PreferencesSession::ReopenQuietly() {
   host_.ApplyAudioSettings(FailureReport::kQuiet);
 }
 
+bool PreferencesSession::RunsWith(const DeviceSettings& settings) const {
+  return host_.IsStreamRunning() && AudioSettingsEqual(settings, host_.LastAppliedSettings());
+}
+
 ApplyOutcome PreferencesSession::Apply() {
-  const bool current = AudioSettingsEqual(host_.CurrentSettings(), host_.LastAppliedSettings());
-  // After a loss no stream runs, so the same settings are tried again too.
-  if (current && host_.IsStreamRunning()) return ApplyOutcome::kUnchanged;
+  UiWork::Scope work;
+  // After a loss, or a stop the library made, no stream runs, so the same settings are tried
+  // again too.
+  host_.LearnStreamStop();
+  if (RunsWith(host_.CurrentSettings())) return ApplyOutcome::kUnchanged;
   return OpenStream();
 }
 
 ApplyOutcome PreferencesSession::Ok() {
+  UiWork::Scope work;
   const ApplyOutcome outcome = Apply();
   // A device that stopped answering failed, not the settings: they are kept for its return, and
   // going back would only wait on it again.
@@ -299,11 +313,18 @@ void PreferencesSession::ReopenMidiPort(MidiDirection direction, const HeapStrin
 }
 
 void PreferencesSession::Cancel() {
+  UiWork::Scope work;
   const DeviceSettings changed = host_.CurrentSettings();
   const DeviceSettings& opening = host_.DialogSettings();
   host_.CurrentSettings() = opening;
   // A device that stopped answering is not waited on again: audio stays off until chosen again.
-  if ((!AudioSettingsEqual(changed, opening) || streamTouched_) && !host_.AudioLost()) ReopenQuietly();
+  // A stream that already plays what is put back (applied unchanged, as the advice after a stop
+  // says) plays on.
+  const bool touched = !AudioSettingsEqual(changed, opening) || streamTouched_;
+  if (touched && !host_.AudioLost()) {
+    host_.LearnStreamStop();
+    if (!RunsWith(opening)) ReopenQuietly();
+  }
   if (std::string(changed.midiInputPort.Get()) != opening.midiInputPort.Get())
     ReopenMidiPort(MidiDirection::kInput, opening.midiInputPort);
   if (std::string(changed.midiOutputPort.Get()) != opening.midiOutputPort.Get())

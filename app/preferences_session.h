@@ -10,8 +10,8 @@
 //     whose audio does not open; audio settings that failed are not kept: the audio settings
 //     that last worked (or, when none has, those of the opening moment) come back, quietly;
 //   - Cancel puts back the settings of the opening moment, reopens the stream when anything of
-//     it changed or was applied, without telling a failure again, and reopens the MIDI ports it
-//     changed;
+//     it changed or was applied and the stream does not already run with what is put back,
+//     without telling a failure again, and reopens the MIDI ports it changed;
 //   - an audio device that stopped answering (told once by the host) is tried anew, with a new
 //     audio object, by Apply and OK, changed settings or not, and probed anew when the dialog
 //     opens; OK then keeps the audio settings chosen, and Cancel leaves audio off. While the call
@@ -19,6 +19,7 @@
 //   - after such a loss the MIDI lists are empty and no port is opened or closed until the audio
 //     device answers again (the dialog opened, or Apply, once the call has returned): then the
 //     lists come back and the ports follow the settings.
+// Each operation is UI work (UiWork): a close asked for inside one of its boxes waits for its end.
 // Portable; UI thread.
 
 #include <cstdint>
@@ -97,6 +98,8 @@ class PreferencesSession {
   bool SelectedDevice(bool input, AudioDeviceId& id) const;
   const AudioDeviceInfo* SelectedDeviceInfo(bool input) const;
   ChoiceList DeviceList(bool input) const;
+  // Whether the running stream was opened with these audio settings (stops learned before).
+  bool RunsWith(const DeviceSettings& settings) const;
   ApplyOutcome OpenStream();
   // Recreates the audio object and opens the stream with the current settings, telling nothing.
   void ReopenQuietly();

@@ -2,8 +2,9 @@
 // SignalDisplay: the measurement panel - input and output spectra on a dB and log-frequency
 // grid, the output's mid/side scope, input and output correlation, the envelope and duck line,
 // the modulation line and the input, wet and output meters. Each frame it copies the engine's
-// display and meter records and redraws from those copies alone; it ignores the mouse. While it
-// is attached the engine measures its spectra for it. UI thread.
+// display and meter records (with no signal in them once the engine stops publishing) and redraws
+// from those copies alone; it ignores the mouse. While it is attached the engine measures its
+// spectra for it. UI thread.
 
 #include "editor/palette.h"
 #include "editor/redraw_key.h"

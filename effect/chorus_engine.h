@@ -74,6 +74,8 @@ class ChorusEngine {
   bool TryReadSnapshots(DisplaySnapshot& display, MeterSnapshot& meters) const;
   DisplaySnapshot ReadDisplay() const;
   MeterSnapshot ReadMeters() const;
+  // UI thread: the published block itself, for readers that also follow its publication count.
+  const SnapshotBlock& PublishedSnapshots() const { return measurement_.Published(); }
 
   // Set-up: the voices in AVX2 where the processor has it (the default) or in the SSE2 baseline;
   // the tests run both. The reference path always runs the baseline.

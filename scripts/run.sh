@@ -4,10 +4,11 @@
 # main window into build/ and says where it is. Where no sound server answers, it starts the
 # project's own PulseAudio with null sinks so that the program finds audio devices (not for
 # --no-io, which opens none). On a virtual display the program runs for HALCYRA_RUN_SECONDS (5)
-# and is then closed; on a real display it runs until it is quit, or closed by a Ctrl-C here.
-# Either way the script says how the program ended, as soon as it has. Nothing it started is left
-# running: the sound server is stopped and the project's Wine prefix is shut down when the script
-# ends, however it ends.
+# and is then closed; on a real display it runs until it is quit, or closed by a Ctrl-C here (its
+# Wine prefix ended when it has not closed 20 s later). Either way the script says how the program
+# ended, as soon as it has, and ends with its exit status (130 for a clean close after a Ctrl-C).
+# Nothing it started is left running: the sound server is stopped and the project's Wine prefix is
+# shut down when the script ends, however it ends.
 #   scripts/run.sh [HALCYRA.exe options, e.g. --no-io]
 # HALCYRA_RUN_PREBUILT=1 skips installing and building (the test command has just built).
 set -euo pipefail
@@ -119,30 +120,66 @@ else
   echo "The screenshot could not be taken (exit code $status)."
 fi
 
+# After a Ctrl-C, how long the program may take to close before its Wine prefix is ended, and the
+# program with it: a program that hangs would otherwise keep the terminal for good.
+close_bound_seconds=20
+
+# Until the process ends, however many signals come meanwhile; sets status to how it ended.
+wait_for() {  # a process this script started
+  while kill -0 "$1" 2>/dev/null; do wait "$1" 2>/dev/null || true; done
+  status=0
+  wait "$1" 2>/dev/null || status=$?
+}
+
+# As its File menu would close it. Where it has no window to close yet, by a signal instead; not
+# once the probe saw it end, as the signal would then reach its wrapper and hide the exit code.
+# Sets exit_code_seen to the exit code Windows gave the program, when the probe saw it end.
+exit_code_seen=""
+ask_to_close() {  # the program's process
+  local said
+  said="$(scripts/wine-run.sh "$probe" close "$((close_bound_seconds * 1000))" 2>/dev/null | tr -d '\r')" || true
+  exit_code_seen="$(sed -n 's/^ended .* with exit code \([0-9]*\)$/\1/p' <<<"$said")"
+  case "$said" in
+    ended* | still*) ;;
+    *) kill -TERM "$1" 2>/dev/null || true ;;
+  esac
+}
+
 if [ -z "${HALCYRA_RUN_VIRTUAL_DISPLAY:-}" ]; then
   echo "Starting $app on $DISPLAY; quit it from its File menu, or press Ctrl-C here."
   scripts/wine-run.sh "$app" "$@" 2> >(quiet_midi >&2) &
   program=$!
   # A windowed program under Wine ignores the Ctrl-C that reaches it: it is closed as its File menu
-  # would close it, and ended only when it does not close.
+  # would close it, and when it does not close in time, its Wine prefix is ended.
   interrupted=""
-  closed=""
   trap 'interrupted=1' INT TERM
-  while :; do
-    status=0
-    wait "$program" || status=$?
-    kill -0 "$program" 2>/dev/null || break
-    if [ -n "$interrupted" ]; then
-      interrupted=""
-      closed=1
-      scripts/wine-run.sh "$probe" close 10000 >/dev/null 2>&1 || kill -TERM "$program" 2>/dev/null || true
+  while [ -z "$interrupted" ] && kill -0 "$program" 2>/dev/null; do wait "$program" 2>/dev/null || true; done
+  if [ -n "$interrupted" ] && kill -0 "$program" 2>/dev/null; then
+    sleep "$close_bound_seconds" &
+    timer=$!
+    ask_to_close "$program"
+    until_either_ends "$program" "$timer"
+    if [ "$first_to_end" = "$timer" ]; then
+      echo "HALCYRA.exe did not close within $close_bound_seconds s of the Ctrl-C: ending its Wine prefix."
+      WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+    else
+      stop "$timer"
     fi
-  done
-  if [ -n "$closed" ]; then
+  fi
+  wait_for "$program"
+  if [ -z "$interrupted" ]; then
+    say_how_it_ended "$status" ""
+  elif [ "$status" -eq 0 ]; then
     echo "HALCYRA.exe was closed, as asked with Ctrl-C."
     exit 130
+  else
+    say_how_it_ended "$status" " after the Ctrl-C"
+    # Wine's own teardown can die after the program ended (a thread of its sound driver left on a
+    # sound server that stopped answering): the program's own ending tells whose fault it was.
+    if [ "$status" -gt 128 ] && [ -n "$exit_code_seen" ]; then
+      echo "HALCYRA.exe itself had ended with exit code $exit_code_seen; the signal came in Wine's teardown after it."
+    fi
   fi
-  say_how_it_ended "$status" ""
   exit "$status"
 fi
 seconds="${HALCYRA_RUN_SECONDS:-5}"

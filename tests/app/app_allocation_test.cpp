@@ -101,7 +101,7 @@ TEST_F(AppAllocation, DeviceCallbacksWithMidiWaitingAllocateNothing) {
 
       const uint32_t frames = random() % 2 ? deviceSizes[random() % 6] : 1 + random() % kMaxDeviceFrames;
       for (uint32_t n = 0; n < 2 * frames; ++n) input[n] = 0.3 * std::sin(0.01 * (buffer * 7 + n));
-      StandaloneHost::OnAudio(output.data(), input.data(), frames, 0.0, false, host);
+      AudioSession::OnAudio(output.data(), input.data(), frames, 0.0, false, &host->Audio());
       for (uint32_t n = 0; n < 2 * frames; ++n) nonFinite += !std::isfinite(output[n]);
     }
     allocations = counter.Count();

@@ -172,5 +172,41 @@ TEST(BoundedAudioDevice, AStopTheLibraryMadeOnItsOwnThreadIsLearnedOnceFromItsRe
   EXPECT_EQ(askedOnCaller.load(), 0);
 }
 
+// A device made anew starts with no note: a report an earlier device left unread is not the new
+// one's reason.
+TEST(BoundedAudioDevice, AReportAnEarlierDeviceLeftUnreadIsNotALaterDevicesReason) {
+  std::atomic<int32_t> askedOnCaller{0};
+  const std::thread::id caller = std::this_thread::get_id();
+  RecordingDevice* library = nullptr;
+  const auto make = [&] {
+    return BoundedAudioDevice::Create(
+        [caller, &askedOnCaller, &library](AudioErrorCallback onError) {
+          auto made = std::make_unique<RecordingDevice>(caller, askedOnCaller, onError);
+          library = made.get();
+          return made;
+        },
+        nullptr, [] { return int64_t{0}; }, kLimitMs);
+  };
+  const auto startStream = [](BoundedAudioDevice& device) {
+    uint32_t frames = 512;
+    return device.OpenStream(AudioStreamRequest{}, nullptr, nullptr, frames) && device.StartStream();
+  };
+  auto earlier = make();
+  ASSERT_NE(earlier, nullptr);
+  ASSERT_TRUE(startStream(*earlier));
+  library->StopOnLibraryThread(
+      "RtApiDs::callbackEvent: error (Earlier device) getting current write position!");
+  earlier.reset();
+
+  auto later = make();
+  ASSERT_NE(later, nullptr);
+  ASSERT_TRUE(startStream(*later));
+  std::string message;
+  EXPECT_FALSE(later->StoppedByItself(message));
+  library->StopOnLibraryThread("RtApiDs::callbackEvent: error (Later device) getting current read position!");
+  EXPECT_TRUE(later->StoppedByItself(message));
+  EXPECT_EQ(message, "RtApiDs::callbackEvent: error (Later device) getting current read position!");
+}
+
 }  // namespace
 }  // namespace plugfw

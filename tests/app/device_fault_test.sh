@@ -39,7 +39,8 @@ cp "$fault_dll" "$work/program/dsound.dll"
 exe="$work/program/HALCYRA.exe"
 trigger="$work/fault"
 
-notice='Audio stopped: the audio device reported "No driver". Press Apply in Preferences to start it again.'
+# What the user is told of a stop of that device ("output" or "input").
+notice() { echo "Audio stopped: the audio $1 device reported \"No driver\". Press Apply in Preferences to start it again."; }
 fault_ms=1000
 # What the program promises at quit: the fade-out before a stream's stop waits at most 1 s, a
 # device call answers or is let go within 3 s, and a quit takes at most 3 s besides.
@@ -89,13 +90,14 @@ fault_over() {
   [ "$left" -le 0 ] || sleep "$((left / 1000)).$(printf '%03d' $((left % 1000)))"
 }
 
-# The user is told once of the stop, with the device's reason: the box comes, and no other after
-# it once the failure is over.
-told_once() {  # what
-  local out
+# The user is told once of the stop, naming the device and its reason: the box comes, and no
+# other after it once the failure is over.
+told_once() {  # what output|input
+  local out expected
+  expected="$(notice "$2")"
   if out="$("$wine_run" "$probe" answer-box "$slow_s" | tr -d '\r')"; then
     echo "$out"
-    [ "$out" = "box: $notice" ] || problem "$1: the box does not say \"$notice\""
+    [ "$out" = "box: $expected" ] || problem "$1: the box does not say \"$expected\""
   else
     problem "$1: the user was not told ($out)"
   fi
@@ -137,7 +139,7 @@ echo "playing"
 
 echo "== the output's position fails; Apply, then OK"
 fault write
-told_once "the output's fault"
+told_once "the output's fault" output
 open_preferences
 press "$apply_button" "Apply"
 plays_again "Apply"
@@ -146,7 +148,7 @@ case_ends
 
 echo "== the capture's position fails; OK"
 fault read
-told_once "the capture's fault"
+told_once "the capture's fault" input
 open_preferences
 press "$ok_button" "OK"
 plays_again "OK"
@@ -154,7 +156,7 @@ case_ends
 
 echo "== the output's position fails; quit"
 fault write
-told_once "the last fault"
+told_once "the last fault" output
 "$wine_run" "$probe" close "$close_limit_ms" || fail "WM_CLOSE did not end the program in time with code 0"
 { wait "$program_pid" || true; } 2>/dev/null
 # Standard error keeps the library's own word of each stop.

@@ -120,6 +120,7 @@ struct FakeAudioState {
   bool openSucceeds = true;
   std::function<bool(const AudioStreamRequest&)> refuses;  // a stream no device would open
   bool startSucceeds = true;
+  std::string probeError;    // reported by every device probe, as a probe that meets a busy device does
   uint32_t grantFrames = 0;  // 0: the requested size
   bool open = false;
   std::atomic<bool> running{false};
@@ -291,6 +292,7 @@ class FakeAudioDevice : public AudioDevice {
   }
   bool GetDeviceInfo(AudioDeviceId id, AudioDeviceInfo& info) override {
     state_.HangIf(state_.Stalled());
+    if (!state_.probeError.empty()) state_.ReportError(state_.probeError.c_str());
     if (id >= state_.devices.size()) return false;
     info = state_.devices[id];
     return true;
@@ -431,6 +433,7 @@ struct FakeEnvironmentState {
   bool audioCreationThrows = false;  // as the audio library may
   std::atomic<int32_t> audioCreations{0};
   std::vector<std::string> errors;
+  std::function<void()> duringBox;  // run inside every box, as its message loop would
   std::atomic<int64_t> sleptMs{0};
   bool realSleep = false;  // for tests with a device thread
   // The fake clock: what was slept, and what passed while a device call hung.
@@ -474,8 +477,11 @@ class FakeHostEnvironment : public HostEnvironment {
     path = "fake/settings.ini";
     return std::make_unique<FakeSettingsStore>(state_.settings);
   }
+  // The box's own message loop runs what arrives while it is up (a close, a timer): duringBox.
+  // Last: what it runs may delete the host, and with it this environment.
   void ShowError(const char* text, const char* title) override {
     state_.errors.push_back(std::string(title) + ": " + text);
+    if (state_.duringBox) state_.duringBox();
   }
   void SleepMs(int32_t milliseconds) override {
     state_.sleptMs += milliseconds;

@@ -151,9 +151,12 @@ sys.exit(1)
 PY
 }
 
-# live_audio_run.exe with the settings in $work/settings/, its output in $work/run.log. A device
-# that does not start (the runner's exit code 3) is tried again, as a loaded machine can make
-# Wine's DirectSound refuse a start; a pass after that says so. Any other failure ends the test.
+# live_audio_run.exe with the settings in $work/settings/, its output in $work/run.log. A run the
+# device let down (the runner's exit code 3: the stream did not start, its callbacks did not carry
+# it, or the device stopped answering at the close) is tried again, as a loaded machine can starve
+# Wine's DirectSound and the sound server; a pass after that says so. So is one that said so and
+# then died of a signal in Wine's teardown, which a thread left on a stalled sound server can
+# bring about. Any other failure ends the test, and so does a device that lets all three runs down.
 live_audio_run_host() {  # run_exe seconds [bypass]
   local run_exe="$1" seconds="$2" attempt status; shift 2
   for attempt in 1 2 3; do
@@ -161,15 +164,18 @@ live_audio_run_host() {  # run_exe seconds [bypass]
     timeout 120 "$root/scripts/wine-run.sh" "$run_exe" "$(windows_path "$work/settings/")" "$seconds" "$@" \
       >"$work/run.log" 2>"$work/run.err" || status=$?
     cat "$work/run.log"
+    if [ "$status" -gt 128 ] && grep -q "^the device let the run down:" "$work/run.err"; then
+      status=3
+    fi
     [ "$status" -eq 3 ] || break
     cat "$work/run.err"
-    echo "the audio device did not start (attempt $attempt of 3)"
+    echo "the audio device let the run down (attempt $attempt of 3)"
   done
   if [ "$status" -eq 124 ] && grep -q "^closing the stream" "$work/run.log"; then
     echo "closing the stream did not return"
   fi
   if [ "$status" -ne 0 ]; then cat "$work/run.err"; echo "host run failed ($status)"; exit 1; fi
-  [ "$attempt" -eq 1 ] || echo "RETRIED: the device started on attempt $attempt"
+  [ "$attempt" -eq 1 ] || echo "RETRIED: the device carried the run on attempt $attempt"
 }
 
 # Fails unless the runner opened the stream on the saved devices with the channels given

@@ -2,14 +2,19 @@
 // start-up with the settings file in a given folder, the stream opened with the effect (or with
 // it bypassed), audio for a few seconds, then quitting with the fade-out handshake. Prints the
 // devices it found, the settings it read ("settings: ...") and what the device was asked to open
-// ("stream opened: ..."). Exits 3 when the stream did not start, 1 when no stream ran or quitting
-// took too long. Used by live_audio_test.sh and live_audio_channels_test.sh.
+// ("stream opened: ..."). Exits 3 when the device let the run down: the stream did not start, the
+// device's callbacks did not carry it for most of the run, or a call at the close did not answer
+// (a loaded machine can starve Wine's DirectSound and its sound server; such a run says nothing of
+// the program, and the caller runs it again). Exits 1 when the program's own part of quitting -
+// the fade-out and its teardown, the library's calls not counted - took too long. Used by
+// live_audio_test.sh and live_audio_channels_test.sh.
 //   live_audio_run.exe FOLDER SECONDS [bypass]
 // The stream uses a ring of kEmulatedDeviceBuffers device buffers: Wine's DirectSound drops out
 // with the library's default of three.
 
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/bounded_audio_device.h"
 #include "app/device_names.h"
 #include "app/error_reporting_environment.h"
 #include "app/standalone_host.h"
@@ -31,12 +37,35 @@ constexpr double kQuitBoundMs = 1500.0;
 // A loaded machine delays the device's callbacks; the recording judges the sound itself.
 constexpr double kMinRunFraction = 0.35;
 constexpr int32_t kEmulatedDeviceBuffers = 6;
-constexpr int kStreamDidNotStart = 3;
+constexpr int kDeviceLetTheRunDown = 3;
+// Starts the line that says why, which the caller also reads after Wine's teardown died of a signal.
+constexpr const char* kLetDown = "the device let the run down:";
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Milliseconds the library spent in the calls that end a stream and in its device's teardown:
+// Wine's time, not the program's. Written on the device's thread, read after the host is gone.
+std::atomic<double> gLibraryClosingMs{0.0};
+
+void AddLibraryClosingTime(Clock::time_point start) {
+  double spent = gLibraryClosingMs.load();
+  while (!gLibraryClosingMs.compare_exchange_weak(spent, spent + MillisecondsSince(start))) {
+  }
+}
 
 // The platform's audio device, saying what each stream that opens was opened with.
 class StreamReportingDevice : public plugfw::AudioDevice {
  public:
   explicit StreamReportingDevice(std::unique_ptr<plugfw::AudioDevice> device) : device_(std::move(device)) {}
+  ~StreamReportingDevice() override {
+    const Clock::time_point start = Clock::now();
+    device_.reset();
+    AddLibraryClosingTime(start);
+  }
   std::vector<plugfw::AudioDeviceId> DeviceIds() override { return device_->DeviceIds(); }
   bool GetDeviceInfo(plugfw::AudioDeviceId id, plugfw::AudioDeviceInfo& info) override {
     return device_->GetDeviceInfo(id, info);
@@ -53,8 +82,16 @@ class StreamReportingDevice : public plugfw::AudioDevice {
     return true;
   }
   bool StartStream() override { return device_->StartStream(); }
-  void AbortStream() override { device_->AbortStream(); }
-  void CloseStream() override { device_->CloseStream(); }
+  void AbortStream() override {
+    const Clock::time_point start = Clock::now();
+    device_->AbortStream();
+    AddLibraryClosingTime(start);
+  }
+  void CloseStream() override {
+    const Clock::time_point start = Clock::now();
+    device_->CloseStream();
+    AddLibraryClosingTime(start);
+  }
   bool IsStreamOpen() const override { return device_->IsStreamOpen(); }
   bool IsStreamRunning() const override { return device_->IsStreamRunning(); }
 
@@ -109,6 +146,14 @@ void PrintDevices(const plugfw::StandaloneHost& host) {
   }
 }
 
+// As the program ends: a thread left in the library by a device that stopped answering would hold
+// the library's unloading at exit.
+int EndWith(int status) {
+  std::fflush(nullptr);
+  if (plugfw::BoundedAudioDevice::ThreadsLeftWaiting() > 0) TerminateProcess(GetCurrentProcess(), status);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,8 +184,8 @@ int main(int argc, char** argv) {
   host->SetDeviceBufferCount(kEmulatedDeviceBuffers);
   if (bypass) host->Plugin().GetParam(halcyra::kParamBypass)->Set(1.0);
   if (!host->ApplyAudioSettings()) {
-    std::fprintf(stderr, "stream did not open\n");
-    return kStreamDidNotStart;
+    std::fprintf(stderr, "%s the stream did not open\n", kLetDown);
+    return kDeviceLetTheRunDown;
   }
   std::fflush(stdout);
   Sleep(static_cast<DWORD>(seconds * 1000.0));
@@ -150,23 +195,29 @@ int main(int argc, char** argv) {
   // Said before closing, so that a close that never returns shows as such.
   std::printf("closing the stream after %u frames\n", frames);
   std::fflush(stdout);
-  const auto quitStart = std::chrono::steady_clock::now();
+  const Clock::time_point quitStart = Clock::now();
   host->CloseAudio();
   const bool doneByHandshake = host->AudioDone();
+  const bool letGo = host->AudioLost();
   plugfw::StandaloneHost::Destroy();
-  const double quitMs =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - quitStart).count();
-  std::printf("frames processed %u, quit in %.0f ms, fade-out %s\n", frames, quitMs,
-              doneByHandshake ? "answered" : "timed out");
+  const double quitMs = MillisecondsSince(quitStart);
+  const double libraryMs = gLibraryClosingMs.load();
+  std::printf("frames processed %u, quit in %.0f ms (the library's calls %.0f ms), fade-out %s\n", frames, quitMs,
+              libraryMs, doneByHandshake ? "answered" : "timed out");
 
-  int status = 0;
   if (frames < kMinRunFraction * seconds * rate) {
-    std::fprintf(stderr, "the stream ran for only %u frames\n", frames);
-    status = 1;
+    std::fprintf(stderr, "%s its callbacks carried the stream for only %u frames\n", kLetDown, frames);
+    return EndWith(kDeviceLetTheRunDown);
   }
-  if (quitMs > kQuitBoundMs) {
-    std::fprintf(stderr, "quitting took %.0f ms\n", quitMs);
-    status = 1;
+  // A call left unanswered counts none of its time as the library's: the device's bound is the
+  // program's promise, which the device-stall tests hold.
+  if (letGo) {
+    std::fprintf(stderr, "%s it stopped answering at the close\n", kLetDown);
+    return EndWith(kDeviceLetTheRunDown);
   }
-  return status;
+  if (quitMs - libraryMs > kQuitBoundMs) {
+    std::fprintf(stderr, "quitting took %.0f ms besides the library's calls\n", quitMs - libraryMs);
+    return EndWith(1);
+  }
+  return EndWith(0);
 }

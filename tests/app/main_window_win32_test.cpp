@@ -585,7 +585,8 @@ TEST_F(MainWindowTest, AnExceptionInTheDialogEndsTheProgramWithExitCode1) {
     HWND dialog = FindWindowW(L"#32770", L"Preferences");
     SendDlgItemMessageW(dialog, IDC_BUFFER_SIZE, CB_SETCURSEL, 2, 0);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BUFFER_SIZE, CBN_SELCHANGE), 0);
-    state.audioCreationThrows = true;  // Cancel recreates the audio object
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_APPLY, BN_CLICKED), 0);
+    state.audioCreationThrows = true;  // Cancel goes back to the old stream: a new audio object
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   };
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, &RunModalScript);
@@ -722,7 +723,7 @@ TEST_F(MainWindowTest, AStreamTheLibraryStoppedIsToldOnceAndApplyPlaysAgain) {
   ASSERT_TRUE(state.audio.running);
   state.audio.StopByItself("RtApiDs::callbackEvent: error (No driver) getting current write position!");
   const std::vector<std::string> told = {
-      "Error: Audio stopped: the audio device reported \"No driver\". "
+      "Error: Audio stopped: the audio output device reported \"No driver\". "
       "Press Apply in Preferences to start it again."};
   // As long as a loaded machine may take to look; once told, a few more looks tell nothing new.
   const DWORD start = GetTickCount();

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/ui_work.h"
 #include "tests/app/fake_host_environment.h"
 
 namespace plugfw {
@@ -208,8 +210,8 @@ TEST_F(PreferencesSessionTest, ASecondOkWithNothingChangedTellsNoFailureAgain) {
 }
 
 // The device stops answering (its sound server stalled) while the stream runs and the user has
-// chosen another buffer size. Apply, OK and Cancel each end within the fade-out wait and the
-// device's bound on the fake clock and tell once that audio is off; the lists still offer the
+// chosen another buffer size (applied, before Cancel). Apply, OK and Cancel each end within the fade-out wait
+// and the device's bound on the fake clock and tell once that audio is off; the lists still offer the
 // devices; OK keeps what was chosen, Cancel what was there. Trying again before the call the
 // device stopped in has returned answers at once and tells once that a new start brings audio
 // back. Once it has returned, Apply with the same settings plays again.
@@ -228,6 +230,10 @@ TEST_F(PreferencesSessionTest, APressWhileTheDeviceStopsAnsweringEndsAndApplyLat
     PreferencesSession& s = Open();
     const Texts inputs = s.InputDevices().texts;
     s.ChooseBufferSize(7);
+    // Cancel goes back to a stream only when the one running has other settings.
+    if (c.press == kCancel) {
+      ASSERT_EQ(s.Apply(), ApplyOutcome::kOpened);
+    }
     state.audio.Stall();
     const int64_t before = state.NowMs();
     ASSERT_TRUE(test::ReturnsWhileTheDeviceHangs(state.audio, [&] {
@@ -371,12 +377,22 @@ TEST_F(PreferencesSessionTest, CancelPutsBackTheOpeningSettingsAndReopensWhatCha
   EXPECT_EQ(state.audio.opens, opens);
   EXPECT_EQ(state.audioCreations, creations);
 
-  // A change that was never applied: the old settings come back, the stream reopens with them.
+  // A change that was never applied: the old settings come back, and the stream, which still
+  // runs with them, plays on.
   session->Begin();
   s.ChooseBufferSize(9);
   s.Cancel();
   EXPECT_EQ(Settings().bufferSize, 512);
-  EXPECT_EQ(state.audio.opens, opens + 1);
+  EXPECT_EQ(state.audio.opens, opens);
+  EXPECT_EQ(state.audio.aborts, 0);
+
+  // Applied: the stream goes back to the settings of the opening moment.
+  session->Begin();
+  s.ChooseBufferSize(9);
+  ASSERT_EQ(s.Apply(), ApplyOutcome::kOpened);
+  s.Cancel();
+  EXPECT_EQ(Settings().bufferSize, 512);
+  EXPECT_EQ(state.audio.opens, opens + 2);
   EXPECT_EQ(state.audio.lastRequest.bufferFrames, 512u);
 
   // Applied, then chosen back in the lists: the settings equal the opening ones, the stream does
@@ -388,6 +404,24 @@ TEST_F(PreferencesSessionTest, CancelPutsBackTheOpeningSettingsAndReopensWhatCha
   s.Cancel();
   EXPECT_EQ(state.audio.lastRequest.bufferFrames, 512u);
   EXPECT_TRUE(host->LastAppliedSettings().Equals(Settings()));
+}
+
+// The advice after a stop: open Preferences, press Apply, close the window. The sound that Apply
+// brought back plays on.
+TEST_F(PreferencesSessionTest, CancelAfterTheAdvisedApplyLeavesTheSoundPlaying) {
+  constexpr const char* kStop = "RtApiDs::callbackEvent: error (No driver) getting current write position!";
+  PreferencesSession& s = Open();
+  state.audio.StopByItself(kStop);
+  host->WatchStream();
+  ASSERT_EQ(state.errors.size(), 1u);
+  session->Begin();
+  ASSERT_EQ(s.Apply(), ApplyOutcome::kOpened);
+  const int32_t opens = state.audio.opens;
+  s.Cancel();
+  EXPECT_EQ(state.audio.opens, opens);
+  EXPECT_EQ(state.audio.aborts, 0);
+  EXPECT_TRUE(host->IsStreamRunning());
+  EXPECT_EQ(state.errors.size(), 1u);
 }
 
 TEST_F(PreferencesSessionTest, CancelReopensTheMidiPortsItChangedAndLeavesTheStream) {
@@ -413,6 +447,61 @@ TEST_F(PreferencesSessionTest, AMidiPortThatDoesNotOpenIsReportedAndOffIsChosen)
   EXPECT_EQ(state.errors, Texts{"Error: The MIDI port could not be opened"});
   EXPECT_EQ(std::string(Settings().midiOutputPort.Get()), "off");
   EXPECT_EQ(s.MidiPorts(MidiDirection::kOutput).selected, 0);
+}
+
+// A close request arrives in the loop of a box that an operation raised (run.sh's Ctrl-C, a task
+// manager's End task): the program's end - the dialog's session and the host deleted - waits
+// until the operation has returned, so nothing of either is used after it is freed.
+TEST_F(PreferencesSessionTest, AProgramEndAskedForInsideABoxWaitsForTheOperation) {
+  struct Case {
+    const char* what;
+    std::function<void(PreferencesSession&)> press;
+  };
+  const Case cases[] = {
+      {"Apply that cannot open the stream", [](PreferencesSession& s) { s.Apply(); }},
+      {"OK that cannot open the stream", [](PreferencesSession& s) { s.Ok(); }},
+      {"a MIDI port that does not open",
+       [](PreferencesSession& s) { s.ChooseMidiPort(MidiDirection::kOutput, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PreferencesSession& s = Open();
+    s.ChooseBufferSize(9);
+    state.audio.openSucceeds = false;
+    state.midi.openFails = true;
+    int32_t ends = 0;
+    bool endedInsideTheBox = false;
+    state.duringBox = [&] {
+      UiWork::AfterWork([&] {
+        ++ends;
+        session.reset();
+        StandaloneHost::Destroy();
+        host = nullptr;
+      });
+      endedInsideTheBox = ends > 0;
+    };
+    c.press(s);
+    state.duringBox = nullptr;
+    EXPECT_FALSE(endedInsideTheBox);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(session, nullptr);
+    EXPECT_EQ(StandaloneHost::Instance(), nullptr);
+    EXPECT_FALSE(UiWork::UnderWay());
+    state.audio.openSucceeds = true;
+    state.midi.openFails = false;
+  }
+}
+
+// The library stopped the stream, and Apply, which learns that first, cannot open a new one: the
+// user is told that Apply failed, and no advice to press Apply follows it.
+TEST_F(PreferencesSessionTest, AStopLearnedByAnApplyThatFailsIsNotToldAfterItsFailure) {
+  PreferencesSession& s = Open();
+  state.audio.StopByItself("RtApiDs::callbackEvent: error (No driver) getting current write position!");
+  s.ChooseBufferSize(9);
+  state.audio.openSucceeds = false;
+  EXPECT_EQ(s.Apply(), ApplyOutcome::kFailed);
+  host->WatchStream();
+  EXPECT_EQ(state.errors, Texts{std::string("Error: ") + StandaloneHost::kStreamFailedText});
 }
 
 }  // namespace

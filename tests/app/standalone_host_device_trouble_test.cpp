@@ -37,11 +37,11 @@ TEST_F(HostTest, AStreamTheLibraryStopsByItselfIsToldOnceWithTheDevicesReason) {
   const Case cases[] = {
       {"RtApiDs::callbackEvent: error (No driver) getting current write position!",
        "RtApiDs::callbackEvent: error (No driver) getting current read position!",
-       "Error: Audio stopped: the audio device reported \"No driver\". "
+       "Error: Audio stopped: the audio output device reported \"No driver\". "
        "Press Apply in Preferences to start it again."},
       {"RtApiDs::callbackEvent: error (Buffer lost) getting current read position!",
        "RtApiDs::callbackEvent: error (Buffer lost) unlocking capture buffer!",
-       "Error: Audio stopped: the audio device reported \"Buffer lost\". "
+       "Error: Audio stopped: the audio input device reported \"Buffer lost\". "
        "Press Apply in Preferences to start it again."},
       {"RtApiDs::callbackEvent: the stream stopped!", "",
        "Error: Audio stopped: the audio device failed. Press Apply in Preferences to start it again."},
@@ -89,7 +89,8 @@ TEST_F(HostTest, QuitDoesNotWaitAFadeForAStreamTheLibraryStopped) {
 }
 
 // Failures of the device's own calls are told as the stream's road tells them; the errors the
-// library reports with them are no stop of a stream that played.
+// library reports with them are no stop of a stream that played, and are not the reason told for
+// a stop that comes later. Whether the stream runs is a query: only a look learns a stop.
 TEST_F(HostTest, AnErrorOfACallTheHostMadeIsNoStopToTell) {
   StandaloneHost& h = Start();
   ASSERT_TRUE(h.ApplyAudioSettings());
@@ -103,6 +104,46 @@ TEST_F(HostTest, AnErrorOfACallTheHostMadeIsNoStopToTell) {
   EXPECT_EQ(state.errors,
             (std::vector<std::string>{"Error: " + std::string(StandaloneHost::kStreamFailedText),
                                       "Error: " + std::string(StandaloneHost::kStreamFailedText)}));
+
+  state.errors.clear();
+  state.audio.startSucceeds = true;
+  state.audio.openSucceeds = true;
+  ASSERT_TRUE(h.ApplyAudioSettings());
+  state.audio.probeError = "RtApiDs::getDeviceInfo: error (Device busy) opening output device!";
+  h.ProbeAudioDevices();
+  state.audio.StopByItself("RtApiDs::callbackEvent: error (No driver) getting current write position!");
+  EXPECT_TRUE(h.IsStreamRunning());
+  h.LearnStreamStop();
+  EXPECT_FALSE(h.IsStreamRunning());
+  h.WatchStream();
+  EXPECT_EQ(state.errors, std::vector<std::string>{"Error: Audio stopped: the audio output device reported "
+                                                   "\"No driver\". Press Apply in Preferences to start it "
+                                                   "again."});
+}
+
+// A box of another operation is up (here a settings file that cannot be saved, as a saved MIDI
+// port that has gone is put to "off"): the timer that runs inside its loop does not look at the
+// stream, and what the operation goes on with after the box stands as it found it. The stop is
+// told by the next look after it.
+TEST_F(HostTest, TheWatchWaitsForAnOperationWhoseBoxIsUp) {
+  state.midi.inputPorts = {"Keys"};
+  StandaloneHost& h = Start();
+  ASSERT_TRUE(h.ApplyAudioSettings());
+  state.errors.clear();
+  state.audio.StopByItself("RtApiDs::callbackEvent: error (No driver) getting current write position!");
+  state.hasSettingsFolder = false;
+  std::vector<size_t> toldInsideTheBox;
+  state.duringBox = [&] {
+    h.WatchStream();
+    toldInsideTheBox.push_back(state.errors.size());
+  };
+  EXPECT_TRUE(h.SelectMidiPort(MidiDirection::kInput, "Gone"));
+  state.duringBox = nullptr;
+  EXPECT_EQ(toldInsideTheBox, std::vector<size_t>{1});
+  ASSERT_EQ(state.errors.size(), 1u);
+  h.WatchStream();
+  ASSERT_EQ(state.errors.size(), 2u);
+  EXPECT_NE(state.errors[1].find("Audio stopped"), std::string::npos) << state.errors[1];
 }
 
 // The device stops answering as DirectSound does when its sound server stops: the abort waits

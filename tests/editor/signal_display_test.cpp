@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "tests/editor/drawn_shapes.h"
 #include "tests/editor/snapshot_feed.h"
 #include "tests/graphics/support/recording_gfx.h"
+#include "tests/graphics/support/test_clock.h"
 
 namespace halcyra::test {
 namespace {
@@ -27,11 +30,13 @@ using plugfw::gfx::Colour;
 using plugfw::gfx::Rect;
 using plugfw::gfx::TextAlign;
 using plugfw::gfx::test::RecordingGfx;
+using plugfw::gfx::test::ScopedTestClock;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr Colour kScopeTrace{130, 166, 150, 230};
 constexpr float kCurveThickness = 1.2f;
 const Rect kPlot{757, 143, 1065, 245};
+constexpr double kFrameMs = 1000.0 / 30.0;  // the editor's frame rate
 
 // x where spectrum segment `bin` ends (and the next begins).
 float BinX(int bin) { return 757.f + static_cast<float>(bin) * 308.f / 255.f; }
@@ -89,6 +94,15 @@ class SignalDisplayTest : public ::testing::Test {
     return fills;
   }
 
+  // Frames at the editor's rate while `ms` pass with nothing published.
+  void FramesFor(double ms) {
+    for (double passed = 0; passed < ms; passed += kFrameMs) {
+      clock_.AdvanceMs(std::min(kFrameMs, ms - passed));
+      Frame();
+    }
+  }
+
+  ScopedTestClock clock_;  // time passes only when a test says so
   std::unique_ptr<Halcyra> plugin_;
   std::unique_ptr<RecordingGfx> gfx_;
   SnapshotFeed feed_;
@@ -340,6 +354,103 @@ TEST_F(SignalDisplayTest, RedrawsWhenWhatItShowsChangesAndIgnoresTheMouse) {
   EXPECT_EQ(display_->GetRect(), Rect(724, 106, 1144, 374));
 }
 
+// A record as a tone leaves it: both spectra, a scope trace, correlations, envelope, ducking and
+// the three meters risen.
+DisplaySnapshot ToneDisplay(double sampleRate) {
+  DisplaySnapshot display = LiveDisplay();
+  std::fill(std::begin(display.inputSpectrumDb), std::end(display.inputSpectrumDb), -60.f);
+  std::fill(std::begin(display.outputSpectrumDb), std::end(display.outputSpectrumDb), -50.f);
+  std::fill(std::begin(display.scopeSide), std::end(display.scopeSide), 0.25f);
+  std::fill(std::begin(display.scopeMid), std::end(display.scopeMid), 0.5f);
+  display.inputCorrelation = 0.87f;
+  display.outputCorrelation = 0.5f;
+  display.envelopeDb = -12.5f;
+  display.duckDb = -3.f;
+  display.rateHz = 0.8f;
+  display.depthMs = 4.5f;
+  display.sampleRate = sampleRate;
+  return display;
+}
+MeterSnapshot ToneMeters() {
+  MeterSnapshot meters;
+  meters.inPeak = meters.wetPeak = meters.outPeak = 0.5f;
+  return meters;
+}
+
+struct StopCase {
+  double sampleRate;
+  double stillShownMs;  // the last record still stands after this long without a block
+  double settledMs;     // and has given way to the no-signal look by then
+};
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.sampleRate << " Hz"; }
+
+class StoppedStream : public SignalDisplayTest, public ::testing::WithParamInterface<StopCase> {
+ protected:
+  void ExpectToneShown() {
+    EXPECT_EQ(FindText(texts_, "WAITING FOR REAL SIGNAL"), nullptr);
+    EXPECT_EQ(StrokedLines(shapes_, BlueColour, kCurveThickness).size(), 255u);
+    EXPECT_EQ(StrokedLines(shapes_, kScopeTrace, 1.f).size(), 255u);
+    ExpectText("+0.87", TealColour);
+    ExpectText("ENV -12.5dBFS / DUCK 3.0dB", MutedColour);
+    EXPECT_EQ(CountTexts("-6"), 3) << "the meters read the tone's -6 dBFS";
+  }
+  // What the panel shows when no sound has ever reached it.
+  void ExpectNoSignal() {
+    ExpectText("WAITING FOR REAL SIGNAL", MutedColour);
+    EXPECT_TRUE(StrokedLines(shapes_, BlueColour, kCurveThickness).empty());
+    EXPECT_TRUE(StrokedLines(shapes_, TealColour, kCurveThickness).empty());
+    EXPECT_TRUE(StrokedLines(shapes_, kScopeTrace, 1.f).empty());
+    EXPECT_EQ(CountTexts("--"), 2) << "both correlations";
+    ExpectText("ENV -inf / DUCK 0.0dB", MutedColour);
+    EXPECT_EQ(CountTexts("-inf"), 3) << "the meters at their floor";
+    for (float left : {1081.f, 1099.f, 1117.f}) EXPECT_TRUE(MeterFills(left).empty()) << left;
+  }
+};
+
+// The device stops its stream, or the host stops calling process: the records stop moving.
+TEST_P(StoppedStream, TheLastRecordGivesWayToTheNoSignalLookAfterTheLongestBlockAndReturnsWithTheNext) {
+  const StopCase& c = GetParam();
+  Show(ToneDisplay(c.sampleRate), ToneMeters());
+  ExpectToneShown();
+  FramesFor(c.stillShownMs);
+  ExpectToneShown();
+  FramesFor(c.settledMs - c.stillShownMs);
+  ExpectNoSignal();
+  // The settings the engine last stated still stand.
+  ExpectText("ACTUAL 0.80Hz / 4.50ms", TealColour);
+  FramesFor(8000);
+  ExpectNoSignal();
+
+  Show(ToneDisplay(c.sampleRate), ToneMeters());
+  ExpectToneShown();
+}
+
+// The longest block is 8192 frames; the stream counts as stopped after two of them, and never
+// within half a second.
+INSTANTIATE_TEST_SUITE_P(SampleRates, StoppedStream,
+                         ::testing::Values(StopCase{48000, 450, 550},     // two blocks take 341 ms
+                                           StopCase{192000, 450, 550},    // 85 ms
+                                           StopCase{8000, 2000, 2100},    // two blocks of 1.024 s
+                                           StopCase{kNaN, 2000, 2100}));  // a rate unknown: the lowest
+
+TEST_F(SignalDisplayTest, ARecordOfSilenceThatKeepsMovingIsShownAsPublished) {
+  // A host that keeps processing silence: the engine's own readings fall as its measures decay,
+  // and the panel follows them however long the silence lasts.
+  DisplaySnapshot display = ToneDisplay(48000);
+  const MeterSnapshot silent;
+  for (int32_t block = 0; block < 500; ++block) {  // 10.7 ms each: over 5 s
+    display.envelopeDb = -12.5f - 0.1f * static_cast<float>(block);
+    feed_.Publish(display, silent);
+    clock_.AdvanceMs(512.0 / 48.0);
+    display_->IsDirty();
+  }
+  Frame();
+  EXPECT_EQ(FindText(texts_, "WAITING FOR REAL SIGNAL"), nullptr);
+  EXPECT_EQ(StrokedLines(shapes_, BlueColour, kCurveThickness).size(), 255u);
+  ExpectText("+0.87", TealColour);
+  ExpectText("ENV -62.4dBFS / DUCK 3.0dB", MutedColour);
+}
+
 TEST_F(SignalDisplayTest, TheEngineMeasuresSpectraWhileTheDisplayIsAttached) {
   EXPECT_TRUE(plugin_->Engine().DisplayReaderPresent());
   gfx_->RemoveControl(display_);
@@ -368,7 +479,8 @@ class SignalDisplayOnTheEngine : public ::testing::Test {
     plugin_.reset();
   }
 
-  void PlayTone(int32_t blocks) {
+  // Blocks of the tone (or of silence) in step with the clock; with a display, a frame after each.
+  void PlayTone(int32_t blocks, double amplitude = 0.5, SignalDisplay* display = nullptr) {
     std::vector<float> in[4], out[2];
     for (auto& channel : in) channel.assign(kFrames, 0.f);
     for (auto& channel : out) channel.assign(kFrames, 0.f);
@@ -377,12 +489,16 @@ class SignalDisplayOnTheEngine : public ::testing::Test {
     for (int32_t block = 0; block < blocks; ++block) {
       for (int32_t n = 0; n < kFrames; ++n) {
         const double t = static_cast<double>(sample_++) / kSampleRate;
-        in[0][n] = in[1][n] = static_cast<float>(0.5 * std::sin(plugfw::kTwoPi * kToneHz * t));
+        in[0][n] = in[1][n] = static_cast<float>(amplitude * std::sin(plugfw::kTwoPi * kToneHz * t));
       }
       plugin_->ProcessAudio(inputs, outputs, kFrames);
+      clock_.AdvanceMs(kBlockMs);
+      if (display != nullptr) display->IsDirty();
     }
   }
 
+  static constexpr double kBlockMs = 1000.0 * kFrames / kSampleRate;
+  ScopedTestClock clock_;
   std::unique_ptr<Halcyra> plugin_;
   std::unique_ptr<RecordingGfx> gfx_;
   int64_t sample_ = 0;
@@ -426,6 +542,45 @@ TEST_F(SignalDisplayOnTheEngine, WithoutTheDisplayTheSpectraAreNotMeasured) {
   EXPECT_NEAR(meters.inPeak, 0.5f, 0.01f);
   EXPECT_EQ(*std::max_element(std::begin(seen.inputSpectrumDb), std::end(seen.inputSpectrumDb)),
             DisplaySnapshot::kIdleDb);
+}
+
+// The device stops its stream mid-tone: the panel settles to no signal no later than it does when
+// the input falls silent, and follows the sound again when blocks come.
+TEST_F(SignalDisplayOnTheEngine, AStoppedStreamSettlesNoLaterThanASilentInputAndFollowsAgain) {
+  auto* display = new SignalDisplay(plugin_.get());
+  ASSERT_NE(gfx_->AttachControl(display), nullptr);
+  const auto signalShown = [display] { return display->Display().signalPresent != 0; };
+  constexpr double kPatienceMs = 20000;
+
+  PlayTone(24, 0.5, display);
+  ASSERT_TRUE(signalShown());
+  double silentMs = 0;
+  while (signalShown() && silentMs < kPatienceMs) {
+    PlayTone(1, 0.0, display);
+    silentMs += kBlockMs;
+  }
+  ASSERT_FALSE(signalShown()) << "silence never settled";
+
+  PlayTone(24, 0.5, display);
+  ASSERT_TRUE(signalShown());
+  ASSERT_NEAR(display->Meters().inPeak, 0.5f, 0.01f);
+  double stoppedMs = 0;
+  while (signalShown() && stoppedMs < kPatienceMs) {
+    clock_.AdvanceMs(kFrameMs);
+    display->IsDirty();
+    stoppedMs += kFrameMs;
+  }
+  EXPECT_LE(stoppedMs, silentMs);
+  std::printf("after a -6 dBFS tone: silence settles in %.0f ms, a stopped stream in %.0f ms\n", silentMs,
+              stoppedMs);
+  EXPECT_EQ(display->Meters().inPeak, 0.f);
+  EXPECT_EQ(display->Meters().wetPeak, 0.f);
+  EXPECT_EQ(display->Meters().outPeak, 0.f);
+  EXPECT_EQ(display->Display().envelopeDb, DisplaySnapshot::kIdleDb);
+
+  PlayTone(2, 0.5, display);
+  EXPECT_TRUE(signalShown());
+  EXPECT_NEAR(display->Meters().inPeak, 0.5f, 0.01f);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // SnapshotFeed: a published block that a test fills with crafted records and that the
-// measurement controls read through the same sequence-locked hand-off as the engine's. It can
-// also hold the block mid-publication, so that every read attempt fails as it does when the
-// audio thread keeps overtaking the reader. UI thread, in tests.
+// measurement controls read through the same sequence-locked hand-off and reader as the
+// engine's. It can also hold the block mid-publication, so that every read attempt fails as it
+// does when the audio thread keeps overtaking the reader. UI thread, in tests.
 
 #include "editor/snapshot_reader.h"
 #include "effect/snapshots.h"
@@ -18,11 +18,8 @@ class SnapshotFeed {
   void HoldWriting() { block_.BeginWrite(); }
   void ReleaseWriting() { block_.EndWrite(); }
 
-  SnapshotReader Reader() {
-    return [this](DisplaySnapshot& display, MeterSnapshot& meters) {
-      return TryReadSnapshots(block_, display, meters);
-    };
-  }
+  // The controls' own reader of a published block, stops and all.
+  SnapshotReader Reader() { return PublishedSnapshotReader(block_); }
 
  private:
   SnapshotBlock block_;

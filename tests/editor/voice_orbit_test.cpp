@@ -209,6 +209,33 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{589.f, 0.f, true, -30, 0},      // Shift: 20 % for the whole width
                       DragCase{-58.9f, -35.f, false, -70, -20}));
 
+// The stream stops: no sound moves the voices' rings, and the dots stay where the voices stopped.
+TEST_F(VoiceOrbitTest, WhenThePublicationsStopTheMotionRingsGoAndTheDotsStay) {
+  DisplaySnapshot display;
+  display.signalPresent = 1;
+  display.voiceActive[1] = 1;
+  display.voiceDelayMs[1] = 40.f;
+  display.voiceMotion[1] = -0.5f;
+  const Colour ring(70, 105, 204, 194);
+  feed_.Publish(display);
+  Frame();
+  Draw();
+  ASSERT_EQ(Circles(shapes_, ring, false).size(), 1u);
+  for (int32_t frame = 0; frame < 30; ++frame) {  // a second at the editor's 30 frames per second
+    clock_.AdvanceMs(1000.0 / 30.0);
+    Frame();
+  }
+  Draw();
+  EXPECT_TRUE(Circles(shapes_, ring, false).empty());
+  const auto dots = Circles(shapes_, TealColour, true);
+  ASSERT_EQ(dots.size(), 1u);
+  EXPECT_FLOAT_EQ(dots[0].cy, 253.f);  // 40 ms of 80
+  feed_.Publish(display);
+  Frame();
+  Draw();
+  EXPECT_EQ(Circles(shapes_, ring, false).size(), 1u);
+}
+
 TEST_F(VoiceOrbitTest, RedrawsWhenTheVoicesOrTheirSettingsChange) {
   const auto dirtyAfterCleaning = [this] {
     field_->SetClean();

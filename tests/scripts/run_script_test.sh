@@ -12,6 +12,10 @@
 #   words about a missing MIDI sequencer are kept out where the machine has none.
 # - On the machine's display (the one the test runs on), a Ctrl-C closes the program, which under
 #   Wine ignores the signal itself, and run.sh ends.
+# - On the machine's display, with a stand-in for Wine and the program: after a Ctrl-C run.sh says
+#   how the program ended when that was not a clean close, by its exit code or its signal (and,
+#   for a signal after the program's own end, that end), and ends with that status; a program
+#   that ignores the close has its Wine prefix ended 20 s later.
 # After each, nothing it started is left running: no Wine server of its prefix, no sound server,
 # no virtual display.
 # It all happens in a copy of the tree (its scripts, the programs linked), so that neither side
@@ -170,16 +174,35 @@ fi
 nothing_left killed
 
 # As a terminal's Ctrl-C reaches a script and all it runs: a process group of its own, SIGINT to it.
-echo "== on the machine's display, closed with Ctrl-C"
-if [ -n "${DISPLAY:-}" ]; then
-  log="$work/ctrl-c.log"
-  status=0
-  env -u PULSE_SERVER -u HALCYRA_WINEPREFIX HALCYRA_RUN_PREBUILT=1 python3 -c '
+start_as_from_terminal() {  # log, then the environment's settings for run.sh
+  local log="$1"
+  shift
+  env -u PULSE_SERVER -u HALCYRA_WINEPREFIX HALCYRA_RUN_PREBUILT=1 "$@" python3 -c '
 import os, signal, sys
 signal.signal(signal.SIGINT, signal.SIG_DFL)  # a background job of this script ignores it
 os.setsid()
 os.execvp(sys.argv[1], sys.argv[1:])' bash "$tree/scripts/run.sh" --no-io >"$log" 2>&1 &
   run=$!
+}
+ctrl_c() {  # what the run was; waits for run.sh's end and sets status to it
+  kill -INT -- "-$run" 2>/dev/null || true
+  for _ in $(seq 240); do
+    kill -0 "$run" 2>/dev/null || break
+    sleep 0.25
+  done
+  if kill -0 "$run" 2>/dev/null; then
+    fail "$1: run.sh still runs 60 s after the Ctrl-C"
+    kill -TERM -- "-$run" 2>/dev/null || true
+  fi
+  status=0
+  wait "$run" || status=$?
+  run=""
+}
+
+echo "== on the machine's display, closed with Ctrl-C"
+if [ -n "${DISPLAY:-}" ]; then
+  log="$work/ctrl-c.log"
+  start_as_from_terminal "$log"
   for _ in $(seq 1200); do
     grep -q "^Starting" "$log" && break
     kill -0 "$run" 2>/dev/null || break
@@ -187,17 +210,7 @@ os.execvp(sys.argv[1], sys.argv[1:])' bash "$tree/scripts/run.sh" --no-io >"$log
   done
   HALCYRA_WINEPREFIX="$run_prefix" "$tree/scripts/wine-run.sh" "$2" wait-window 60 >/dev/null ||
     fail "Ctrl-C: no window of HALCYRA.exe"
-  kill -INT -- "-$run" 2>/dev/null || true
-  for _ in $(seq 240); do
-    kill -0 "$run" 2>/dev/null || break
-    sleep 0.25
-  done
-  if kill -0 "$run" 2>/dev/null; then
-    fail "Ctrl-C: run.sh still runs 60 s after it"
-    kill -TERM -- "-$run" 2>/dev/null || true
-  fi
-  wait "$run" || status=$?
-  run=""
+  ctrl_c Ctrl-C
   show "$log"
   [ "$status" -eq 130 ] || fail "Ctrl-C: run.sh ended with $status, not 130"
   said "$log" "HALCYRA.exe was closed, as asked with Ctrl-C." Ctrl-C
@@ -205,6 +218,94 @@ os.execvp(sys.argv[1], sys.argv[1:])' bash "$tree/scripts/run.sh" --no-io >"$log
 else
   echo "no display: nothing to run on"
 fi
+
+# Wine as run.sh meets it with a program that does not close cleanly when asked: the prefix's set-up
+# passes; HALCYRA.exe runs, ignores Ctrl-C as a windowed Wine program does, and answers the close
+# (WM_CLOSE, SIGUSR1 here) as STAND_IN_CLOSE says; the probe's close posts it and waits for the end,
+# saying what the real probe says; the server's -k ends every program of the prefix by SIGKILL.
+stand_in="$work/stand-in"
+mkdir -p "$stand_in"
+cat >"$stand_in/wine64" <<'WINE'
+#!/usr/bin/env bash
+case "${1:-}" in
+  wineboot) mkdir -p "$WINEPREFIX"; exit 0 ;;
+  reg) exit 0 ;;
+  *HALCYRA.exe)
+    for word; do [ "$word" != --screenshot ] || exit 0; done
+    export HALCYRA_STAND_IN_OF="$WINEPREFIX"
+    exec python3 -c '
+import os, signal, sys, time
+prefix, on_close = sys.argv[1], sys.argv[2]
+def close(*_):
+    if on_close == "ignore":
+        return
+    code = 0 if on_close == "segv" else int(on_close)
+    open(os.path.join(prefix, "exit-code"), "w").write(str(code))
+    if on_close == "segv":  # Wine dying in its own teardown after the program ended with 0
+        signal.signal(signal.SIGSEGV, signal.SIG_DFL)
+        os.kill(os.getpid(), signal.SIGSEGV)
+    os._exit(code)
+signal.signal(signal.SIGINT, signal.SIG_IGN)
+signal.signal(signal.SIGUSR1, close)
+open(os.path.join(prefix, "program-pid"), "w").write(str(os.getpid()))
+while True:
+    time.sleep(0.05)' "$WINEPREFIX" "$STAND_IN_CLOSE" ;;
+  *app_program_probe.exe)
+    [ "${2:-}" = close ] || exit 1
+    pid="$(cat "$WINEPREFIX/program-pid" 2>/dev/null)" && kill -USR1 "$pid" 2>/dev/null || exit 1
+    for ((waited = 0; waited < $3; waited += 50)); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    if kill -0 "$pid" 2>/dev/null; then echo "still running $3 ms after WM_CLOSE"; exit 1; fi
+    code="$(cat "$WINEPREFIX/exit-code")"
+    echo "ended $waited ms after WM_CLOSE with exit code $code"
+    [ "$code" -eq 0 ] ;;
+esac
+exit 1
+WINE
+cat >"$stand_in/wineserver" <<'SERVER'
+#!/usr/bin/env bash
+[ "${1:-}" = -k ] || exit 0
+for dir in /proc/[0-9]*; do
+  if grep -qzxF "HALCYRA_STAND_IN_OF=$WINEPREFIX" "$dir/environ" 2>/dev/null; then kill -KILL "${dir#/proc/}" 2>/dev/null || true; fi
+done
+SERVER
+chmod +x "$stand_in/wine64" "$stand_in/wineserver"
+
+# How the stand-in answers the close | run.sh's status | what run.sh says
+rows=(
+  "3|3|HALCYRA.exe ended with exit code 3 after the Ctrl-C."
+  "segv|139|HALCYRA.exe was ended by the signal SIGSEGV after the Ctrl-C."
+  "ignore|137|HALCYRA.exe did not close within 20 s of the Ctrl-C: ending its Wine prefix."
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r on_close expected words <<<"$row"
+  echo "== on the machine's display, Ctrl-C, a program that answers the close with: $on_close"
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "no display: nothing to run on"
+    break
+  fi
+  case_prefix="$work/stand-in-$on_close"
+  log="$work/stand-in-$on_close.log"
+  start_as_from_terminal "$log" HALCYRA_WINEPREFIX="$case_prefix" HALCYRA_WINE_LOADER="$stand_in/wine64" \
+    PATH="$stand_in:$PATH" STAND_IN_CLOSE="$on_close"
+  for _ in $(seq 600); do
+    [ -e "$case_prefix/program-pid" ] && break
+    kill -0 "$run" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -e "$case_prefix/program-pid" ] || fail "$on_close: the stand-in program did not start"
+  ctrl_c "$on_close"
+  show "$log"
+  [ "$status" -eq "$expected" ] || fail "$on_close: run.sh ended with $status, not $expected"
+  said "$log" "$words" "$on_close"
+  not_said "$log" "closed, as asked" "$on_close"
+  [ "$on_close" != ignore ] || said "$log" "HALCYRA.exe was ended by the signal SIGKILL after the Ctrl-C." ignore
+  [ "$on_close" != segv ] ||
+    said "$log" "HALCYRA.exe itself had ended with exit code 0; the signal came in Wine's teardown after it." segv
+  nothing_left "$on_close"
+done
 
 if [ "$failures" -gt 0 ]; then exit 1; fi
 echo "PASS"

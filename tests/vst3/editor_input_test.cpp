@@ -230,20 +230,29 @@ TEST_F(EditorWithoutOpenGL2, TheViewSaysSoAndChangesNothing) {
   EXPECT_EQ(handler_.Edits().size(), editsBefore);
 }
 
-// The switches by which tests once chose the editor's road and a display without OpenGL 2.0, as a
-// test environment, or one copied from it, leaves them set in a musician's host.
+// The switches by which the test programs choose the editor's road and the screen's DPI, and those
+// by which they once chose the road and a display without OpenGL 2.0, as a test environment, or
+// one copied from it, leaves them set in a musician's host. The DPI is one the editor would be
+// drawn larger at, out of the places the test looks.
 class EditorEnvironment : public ModuleEditorTest {
  protected:
-  static constexpr const wchar_t* kOldSwitches[] = {L"PLUGFW_TEST_NO_OPENGL2", L"PLUGFW_TEST_WINDOWS_ROAD"};
+  struct Switch {
+    const wchar_t* name;
+    const wchar_t* value;
+  };
+  static constexpr Switch kSwitches[] = {{L"HALCYRA_TEST_WINDOWS_ROAD", L"1"},
+                                         {L"HALCYRA_TEST_SCREEN_DPI", L"144"},
+                                         {L"PLUGFW_TEST_NO_OPENGL2", L"1"},
+                                         {L"PLUGFW_TEST_WINDOWS_ROAD", L"1"}};
 
   void SetUp() override {
     // Before the module is loaded, whatever it reads them at.
-    for (const wchar_t* name : kOldSwitches) SetEnvironmentVariableW(name, L"1");
+    for (const Switch& set : kSwitches) SetEnvironmentVariableW(set.name, set.value);
     ModuleEditorTest::SetUp();
   }
   void TearDown() override {
     ModuleEditorTest::TearDown();
-    for (const wchar_t* name : kOldSwitches) SetEnvironmentVariableW(name, nullptr);
+    for (const Switch& set : kSwitches) SetEnvironmentVariableW(set.name, nullptr);
   }
 };
 

@@ -1,7 +1,8 @@
 // The editor opened through the module while a tone plays through it, as a host runs them: the
 // measurement panels leave their waiting state and show the tone - its peak where 1 kHz lies on
-// the spectrum's log-frequency axis, the meters risen, the voices' dots out on their field -
-// read from the pixels the editor prints at scale 1, where a pixel is an editor unit.
+// the spectrum's log-frequency axis, the meters risen, the voices' dots out on their field - and
+// return to it when the host stops processing; read from the pixels the editor prints at scale
+// 1, where a pixel is an editor unit.
 
 #include <windows.h>
 
@@ -92,8 +93,9 @@ class EditorLiveDisplays : public ModuleEditorTest {
   void PlayTone(DWORD ms) {
     AudioBlock block(kBlockFrames, 2, 2, Steinberg::Vst::kSample32);
     const ULONGLONG start = GetTickCount64();
+    const long long playedBefore = played_;
     for (ULONGLONG now = start; now - start < ms; now = GetTickCount64()) {
-      const long long due = static_cast<long long>((now - start) * kSampleRate / 1000.0);
+      const long long due = playedBefore + static_cast<long long>((now - start) * kSampleRate / 1000.0);
       while (played_ < due) {
         const std::vector<float> tone =
             Sine(kBlockFrames, kToneHz, kSampleRate, kToneAmplitude, static_cast<int32>(played_));
@@ -107,8 +109,29 @@ class EditorLiveDisplays : public ModuleEditorTest {
     }
   }
 
+  // Pumps the editor's frames, playing nothing, until a print shows what `settled` asks for or
+  // `ms` have passed. True when it showed.
+  template <typename Settled>
+  bool WaitForPicture(PrintedEditor& printed, DWORD ms, Settled settled) {
+    const ULONGLONG start = GetTickCount64();
+    do {
+      plugfw::test::DispatchPending();
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      if (printed.Print(editor_) && settled(printed)) return true;
+    } while (GetTickCount64() - start < ms);
+    return false;
+  }
+
   long long played_ = 0;
 };
+
+// What the panels show with no sound: the waiting text across the plot, no curve, empty meters.
+bool ShowsNoSignal(const PrintedEditor& printed) {
+  return CountPixels(printed, kSpectrumPlot, MutedText) > 40 &&
+         CountPixels(printed, kSpectrumPlot, Coloured) == 0 &&
+         CountPixels(printed, kInputMeter, Coloured) == 0 &&
+         CountPixels(printed, kOutputMeter, Coloured) == 0;
+}
 
 TEST_F(EditorLiveDisplays, ATonePlayedThroughTheModuleLeavesTheWaitingStateAndShowsItself) {
   ASSERT_NE(OpenEditor(), nullptr);
@@ -147,6 +170,27 @@ TEST_F(EditorLiveDisplays, ATonePlayedThroughTheModuleLeavesTheWaitingStateAndSh
   EXPECT_GT(CountPixels(live, kOutputMeter, Coloured), meterPixels / 4);
   // The voices' actual dots and motion rings have come out on the field.
   EXPECT_GT(DifferingPixels(waiting, live, kVoicePlane), 50);
+}
+
+// The host stops calling process mid-tone (its engine stopped, processing switched off): the
+// panels give up the last picture for the look of no signal, and show the tone again when blocks
+// come back.
+TEST_F(EditorLiveDisplays, WhenTheHostStopsProcessingThePanelsShowNoSignalUntilBlocksComeAgain) {
+  constexpr DWORD kSettleDeadlineMs = 10000;  // the panels settle within a second
+  ASSERT_NE(OpenEditor(), nullptr);
+  ASSERT_TRUE(plugin_->Start(kSampleRate, kBlockFrames));
+  PlayTone(kPlayMs);
+  PrintedEditor printed;
+  ASSERT_TRUE(printed.Print(editor_));
+  ASSERT_FALSE(ShowsNoSignal(printed)) << "the tone is shown while it plays";
+
+  EXPECT_TRUE(WaitForPicture(printed, kSettleDeadlineMs, ShowsNoSignal));
+
+  PlayTone(kPlayMs);
+  ASSERT_TRUE(printed.Print(editor_));
+  EXPECT_LT(CountPixels(printed, kSpectrumPlot, MutedText), 5);
+  const int meterPixels = (kInputMeter.right - kInputMeter.left) * (kInputMeter.bottom - kInputMeter.top);
+  EXPECT_GT(CountPixels(printed, kInputMeter, Coloured), meterPixels / 2);
 }
 
 }  // namespace

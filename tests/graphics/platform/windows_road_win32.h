@@ -10,11 +10,15 @@
 
 namespace plugfw::gfx::test {
 
-// Any thread. True when this test program runs its editors on the road Windows takes.
-inline bool OnWindowsRoad() {
+// Read as the program starts: a test that sets the variable later, as a host's leftover
+// environment, does not change the road the program chose.
+inline const bool kStartedOnWindowsRoad = [] {
   wchar_t value[2] = {};
   return GetEnvironmentVariableW(L"HALCYRA_TEST_WINDOWS_ROAD", value, 2) == 1 && value[0] == L'1';
-}
+}();
+
+// Any thread. True when this test program runs its editors on the road Windows takes.
+inline bool OnWindowsRoad() { return kStartedOnWindowsRoad; }
 
 // UI thread, editor open and drawing: false when the program runs on the road Windows takes but
 // the editor window draws into the hidden child window ("PlugFwGL") of Wine's road.
