@@ -342,10 +342,9 @@ INT_PTR HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kStreamWatchTimer) {
         // Inside a box's loop the host is in the middle of an operation: the watch waits for its end.
+        // The watch is work of its own, so that a close inside the box it tells a stop in waits.
         StandaloneHost* host = StandaloneHost::Instance();
-        if (host == nullptr || UiWork::UnderWay()) return TRUE;
-        UiWork::Scope work;  // a stop it finds is told in a box
-        host->WatchStream();
+        if (host != nullptr && !UiWork::UnderWay()) host->WatchStream();
         return TRUE;
       }
       if (wParam != kScreenshotTimer) return FALSE;
