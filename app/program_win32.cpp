@@ -197,8 +197,8 @@ int RunGuarded(HINSTANCE module, const CommandLineOptions& options, SingleInstan
   } catch (...) {
     code = 1;
   }
-  // The devices are closed and the settings written: a start waiting for the name may run now,
-  // while this process still unloads its libraries and ends.
+  // The devices are closed, and the settings were written as they changed: a start waiting for
+  // the name may run now, while this process still unloads its libraries and ends.
   instance.Release();
   // A thread left in the audio library by a device that stopped answering holds the library's
   // locks, and the library's unloading at exit would wait on them or crash: the process ends as it

@@ -1,6 +1,6 @@
 #pragma once
 // One running program at a time: a named mutex that the running instance owns from its start
-// until its devices are closed and its settings written. It is created and taken with one call
+// until its devices are closed. It is created and taken with one call
 // (no gap between asking and taking), and a later start waits on it: the running instance's
 // release, or its end, hands it over at once. Also the lookup of the running instance's main
 // window to bring it forward. Windows-only header.
