@@ -225,7 +225,8 @@ int WINAPI WinMain(HINSTANCE module, HINSTANCE /*previous*/, LPSTR /*commandLine
   }
   SingleInstance instance(kInstanceMutexName);
   if (!instance.IsFirst()) {
-    const RunningInstance running = AwaitRunningInstance(instance, kMainWindowTitle, kRunningInstanceAnswerMs);
+    const RunningInstance running =
+        AwaitRunningInstance(instance, kMainWindowTitle, kRunningInstanceAnswerMs);
     if (!running.ended) return AnswerSecondStart(options, running.window);
   }
   EnablePerMonitorDpiAwareness();

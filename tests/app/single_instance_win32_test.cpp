@@ -27,9 +27,12 @@ enum class Ending { kReleases, kEnds, kEndsWithoutLettingGo };
 
 const char* Describe(Ending ending) {
   switch (ending) {
-    case Ending::kReleases: return "it lets go of the name as it quits";
-    case Ending::kEnds: return "it ends";
-    case Ending::kEndsWithoutLettingGo: return "it ends holding the name, as a crashed process does";
+    case Ending::kReleases:
+      return "it lets go of the name as it quits";
+    case Ending::kEnds:
+      return "it ends";
+    case Ending::kEndsWithoutLettingGo:
+      return "it ends holding the name, as a crashed process does";
   }
   return "";
 }
@@ -38,7 +41,8 @@ const char* Describe(Ending ending) {
 class OtherInstance {
  public:
   explicit OtherInstance(Ending ending)
-      : ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), letGo_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+      : ready_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        letGo_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     thread_ = std::thread([this, ending] { Run(ending); });
     WaitForSingleObject(ready_, INFINITE);
   }
