@@ -37,7 +37,8 @@ namespace {
 constexpr const wchar_t* kInstanceMutexName = L"Halcyra";
 constexpr const wchar_t* kWheelMessageName = L"MSWHEEL_ROLLMSG";
 constexpr intptr_t kPerMonitorAwareV2 = -4;
-// How long a second start looks for the running instance's window before it calls it silent.
+// How long a second start waits for the running instance's window, or for a quitting one to end,
+// before it calls it silent.
 constexpr DWORD kRunningInstanceAnswerMs = 10000;
 constexpr const char* kNotAnsweringText =
     "HALCYRA is already running but does not answer. End it (in the Task Manager if need be) and start "
@@ -132,11 +133,11 @@ void ReportFatal(const CommandLineOptions& options, const std::string& what) {
   ReportError(options, "HALCYRA has to close: " + what, what);
 }
 
-// Another instance holds the program's name. Its window comes forward; without one (an instance
-// hung while closing, or another program holding a mutex of that name) a start that showed
-// nothing would leave the user guessing, so it says why and fails.
-int AnswerSecondStart(const CommandLineOptions& options) {
-  HWND running = WaitForMainWindowOfRunningInstance(kMainWindowTitle, kRunningInstanceAnswerMs);
+// Another instance holds the program's name. Its window comes forward. One that is quitting lets
+// go of the name as it ends, and this start then runs as the one instance. Neither in time (an
+// instance hung while starting or closing, or another program holding a mutex of that name): a
+// start that showed nothing would leave the user guessing, so it says why and fails.
+int AnswerSecondStart(const CommandLineOptions& options, HWND running) {
   if (running == nullptr) {
     ReportError(options, kNotAnsweringText, kNotAnsweringText);
     return 1;
@@ -190,7 +191,7 @@ int RunProgram(HINSTANCE module, const CommandLineOptions& options) {
 }
 
 // Everything after the single-instance check; the host never outlives it.
-int RunGuarded(HINSTANCE module, const CommandLineOptions& options) {
+int RunGuarded(HINSTANCE module, const CommandLineOptions& options, SingleInstance& instance) {
   int code = 1;
   try {
     code = RunProgram(module, options);
@@ -204,6 +205,9 @@ int RunGuarded(HINSTANCE module, const CommandLineOptions& options) {
   } catch (...) {
     code = 1;
   }
+  // The devices are closed, and the settings were written as they changed: a start waiting for
+  // the name may run now, while this process still unloads its libraries and ends.
+  instance.Release();
   // A thread left in the audio library by a device that stopped answering holds the library's
   // locks, and the library's unloading at exit would wait on them or crash: the process ends as it
   // stands, the settings long written.
@@ -228,9 +232,13 @@ int WINAPI WinMain(HINSTANCE module, HINSTANCE /*previous*/, LPSTR /*commandLine
     return 1;
   }
   SingleInstance instance(kInstanceMutexName);
-  if (!instance.IsFirst()) return AnswerSecondStart(options);
+  if (!instance.IsFirst()) {
+    const RunningInstance running =
+        AwaitRunningInstance(instance, kMainWindowTitle, kRunningInstanceAnswerMs);
+    if (!running.ended) return AnswerSecondStart(options, running.window);
+  }
   EnablePerMonitorDpiAwareness();
   InitialiseCommonControls();
   gWheelMessage = RegisterWindowMessageW(kWheelMessageName);
-  return RunGuarded(module, options);
+  return RunGuarded(module, options, instance);
 }

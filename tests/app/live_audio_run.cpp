@@ -202,8 +202,8 @@ int main(int argc, char** argv) {
   plugfw::StandaloneHost::Destroy();
   const double quitMs = MillisecondsSince(quitStart);
   const double libraryMs = gLibraryClosingMs.load();
-  std::printf("frames processed %u, quit in %.0f ms (the library's calls %.0f ms), fade-out %s\n", frames, quitMs,
-              libraryMs, doneByHandshake ? "answered" : "timed out");
+  std::printf("frames processed %u, quit in %.0f ms (the library's calls %.0f ms), fade-out %s\n", frames,
+              quitMs, libraryMs, doneByHandshake ? "answered" : "timed out");
 
   if (frames < kMinRunFraction * seconds * rate) {
     std::fprintf(stderr, "%s its callbacks carried the stream for only %u frames\n", kLetDown, frames);

@@ -3,8 +3,7 @@
 // filled by the editor as shown on the screen; keys through the program's
 // loop to the editor; menu and accelerators, the commands, the command-line screenshot, its end,
 // a close request while a box is up, the owner of the program's boxes, a window that cannot be
-// made, a display without OpenGL 2.0; the message loop's dialog lookup and the single-instance
-// rule.
+// made, a display without OpenGL 2.0; the message loop's dialog lookup.
 
 #include <windows.h>
 
@@ -864,35 +863,6 @@ TEST(DialogForMessage, TheTopLevelDialogElseTheOutermostChildDialog) {
   EXPECT_EQ(DialogForMessage(frame), nullptr);
   DestroyWindow(top);
   DestroyWindow(frame);
-}
-
-TEST(SingleInstance, OneMutexTellsTheSecondStartAndIsGoneWithTheFirst) {
-  const wchar_t* name = L"HalcyraSingleInstanceTest";
-  {
-    SingleInstance first(name);
-    EXPECT_TRUE(first.IsFirst());
-    SingleInstance second(name);
-    EXPECT_FALSE(second.IsFirst());
-  }
-  SingleInstance again(name);
-  EXPECT_TRUE(again.IsFirst());
-}
-
-TEST(SingleInstance, TheRunningMainWindowIsTheTitledDialogWithAMenuAndComesForward) {
-  HWND box = MakeDialogClassWindow(nullptr, WS_POPUP | WS_CAPTION, kMainWindowTitle);
-  EXPECT_EQ(FindMainWindowOfRunningInstance(kMainWindowTitle), nullptr);  // a message box, say
-  HMENU menu = CreateMenu();
-  AppendMenuW(menu, MF_STRING, 1, L"&File");
-  HWND main = CreateWindowExW(0, L"#32770", kMainWindowTitle, WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                              menu, GetModuleHandleW(nullptr), nullptr);
-  ASSERT_NE(main, nullptr);
-  ShowWindow(main, SW_MINIMIZE);
-  EXPECT_EQ(FindMainWindowOfRunningInstance(kMainWindowTitle), main);
-  EXPECT_TRUE(BringToFront(FindMainWindowOfRunningInstance(kMainWindowTitle)));
-  EXPECT_FALSE(IsIconic(main));
-  EXPECT_FALSE(BringToFront(nullptr));
-  DestroyWindow(main);
-  DestroyWindow(box);
 }
 
 }  // namespace

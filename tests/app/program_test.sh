@@ -11,6 +11,8 @@
 #     editor's BYPASS toggle makes the output the input tone itself, WM_CLOSE ends the program
 #     with exit code 0 within 3 s, and the settings file afterwards holds the devices the program
 #     used, and having no MIDI port printed nothing;
+#   - File > Quit and a start at once, while the quitting instance still closes its devices: the
+#     start waits for it to end and shows its own window;
 #   - a notice the program gives as it starts (here, that its settings cannot be saved: a folder
 #     with contents stands where the file belongs) shows once its main window exists, so that a
 #     second start meanwhile finds that window, brings it forward and exits 0.
@@ -112,6 +114,18 @@ fi
 live_audio_check_settings "$settings" || fail "the settings file does not hold the devices used"
 "$wine_run" "$analyse_exe" "$(windows_path "$work/effect.raw")" "$(windows_path "$work/bypass.raw")" \
   "$tone_hz" "$tone_amplitude" || fail "the program's output was not the chorused tone, then the input itself"
+
+echo "== quitting and starting again at once"
+start_program "$work/quitting.out"
+quitting_pid="$program_pid"
+"$wine_run" "$probe" command 40007
+start_program "$work/again.out"
+status=0
+wait "$quitting_pid" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/quitting.out"; fail "the quitting instance ended with $status"; }
+# With the quitting instance gone, a window shown is the new start's own.
+"$wine_run" "$probe" wait-window "$start_limit_s" || { cat "$work/again.out"; fail "the start after quitting showed no window"; }
+close_program
 
 echo "== a notice at start-up"
 rm -f "$settings"

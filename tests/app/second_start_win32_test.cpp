@@ -1,7 +1,9 @@
 // HALCYRA.exe started while something holds the program's single-instance name but no HALCYRA
 // window exists (an instance hung while closing, or another program using the name): the start
-// says so, in a box for a person and on standard error for an unattended run, and fails. The
-// test holds the name itself; the program's path comes in HALCYRA_PROGRAM.
+// says so, in a box for a person and on standard error for an unattended run, and fails; there
+// the test holds the name itself. And a start right after File > Quit, while the quitting
+// instance still ends: it runs and shows its own window. The program's path comes in
+// HALCYRA_PROGRAM.
 
 #include <windows.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "resources/resource_ids.h"
 
 namespace plugfw {
 namespace {
@@ -38,9 +41,10 @@ std::wstring ProgramPath() {
   return windows[0] == L'\\' ? L"Z:" + windows : windows;
 }
 
+// Held as a running instance holds it, by the thread that took it.
 class HeldInstanceName {
  public:
-  HeldInstanceName() : mutex_(CreateMutexW(nullptr, FALSE, L"Halcyra")) {}
+  HeldInstanceName() : mutex_(CreateMutexW(nullptr, TRUE, L"Halcyra")) {}
   ~HeldInstanceName() { CloseHandle(mutex_); }
   HeldInstanceName(const HeldInstanceName&) = delete;
   HeldInstanceName& operator=(const HeldInstanceName&) = delete;
@@ -86,13 +90,10 @@ class StartedProgram {
   bool Started() const { return process_ != nullptr; }
 
   // Its message box, once one shows; null when the program ends or the time is up first.
-  HWND WaitForBox() const {
-    for (DWORD waited = 0; waited < kLimitMs; waited += kPollMs) {
-      if (HWND box = FindBox()) return box;
-      if (WaitForSingleObject(process_, kPollMs) == WAIT_OBJECT_0) return FindBox();
-    }
-    return nullptr;
-  }
+  HWND WaitForBox() const { return WaitForWindow(WindowKind::kBox); }
+
+  // Its main window, once it shows; null when the program ends or the time is up first.
+  HWND WaitForMainWindow() const { return WaitForWindow(WindowKind::kMain); }
 
   // The exit code, or STILL_ACTIVE when it did not end in time.
   DWORD WaitForExit() const {
@@ -112,25 +113,36 @@ class StartedProgram {
   }
 
  private:
+  // Both are shown windows of the dialog class; only the main window has a menu.
+  enum class WindowKind { kBox, kMain };
   struct Search {
     DWORD processId;
+    WindowKind kind;
     HWND found;
   };
-  static BOOL CALLBACK MatchBox(HWND window, LPARAM context) {
+  static BOOL CALLBACK MatchWindow(HWND window, LPARAM context) {
     auto* search = reinterpret_cast<Search*>(context);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     wchar_t className[16] = {};
     GetClassNameW(window, className, 16);
-    if (owner != search->processId || lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(window))
+    if (owner != search->processId || lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(window) ||
+        (GetMenu(window) != nullptr) != (search->kind == WindowKind::kMain))
       return TRUE;
     search->found = window;
     return FALSE;
   }
-  HWND FindBox() const {
-    Search search = {processId_, nullptr};
-    EnumWindows(&MatchBox, reinterpret_cast<LPARAM>(&search));
+  HWND FindWindowOfKind(WindowKind kind) const {
+    Search search = {processId_, kind, nullptr};
+    EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+  }
+  HWND WaitForWindow(WindowKind kind) const {
+    for (DWORD waited = 0; waited < kLimitMs; waited += kPollMs) {
+      if (HWND window = FindWindowOfKind(kind)) return window;
+      if (WaitForSingleObject(process_, kPollMs) == WAIT_OBJECT_0) return FindWindowOfKind(kind);
+    }
+    return nullptr;
   }
 
   HANDLE process_ = nullptr;
@@ -167,6 +179,25 @@ TEST_F(SecondStart, UnattendedSaysItOnStandardErrorAndFails) {
   ASSERT_TRUE(program.Started());
   EXPECT_EQ(program.WaitForExit(), 1u);
   EXPECT_NE(program.Output().find(kNotAnswering), std::string::npos) << program.Output();
+}
+
+// Quitting, HALCYRA hides its main window at once but holds it and the name until its devices
+// are closed and its settings written; a musician starts it again meanwhile.
+TEST(StartAfterQuit, RunsAndShowsItsOwnWindow) {
+  if (ProgramPath().empty()) GTEST_SKIP() << "HALCYRA_PROGRAM names no program";
+  StartedProgram quitting(L"--no-io");
+  ASSERT_TRUE(quitting.Started());
+  HWND window = quitting.WaitForMainWindow();
+  ASSERT_NE(window, nullptr) << "the first start showed no window; it ended with " << quitting.WaitForExit();
+  PostMessageW(window, WM_COMMAND, IDM_QUIT, 0);
+  StartedProgram again(L"--no-io");
+  ASSERT_TRUE(again.Started());
+  HWND own = again.WaitForMainWindow();
+  ASSERT_NE(own, nullptr) << "no window; the start ended with " << again.WaitForExit() << "\n"
+                          << again.Output();
+  EXPECT_EQ(quitting.WaitForExit(), 0u);
+  PostMessageW(own, WM_CLOSE, 0, 0);
+  EXPECT_EQ(again.WaitForExit(), 0u);
 }
 
 }  // namespace
