@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/box_owner.h"
 #include "app/host_environment.h"
 #include "app/utf8_shims.h"
 #include "core/utf_conversion.h"
@@ -59,7 +60,7 @@ class Win32HostEnvironment : public HostEnvironment {
   }
 
   void ShowError(const char* text, const char* title) override {
-    MessageBoxUtf8(GetActiveWindow(), text, title, MB_OK);
+    MessageBoxUtf8(BoxOwner(nullptr), text, title, MB_OK);
   }
 
   void SleepMs(int32_t milliseconds) override { Sleep(static_cast<DWORD>(milliseconds)); }

@@ -41,12 +41,18 @@ int MainWindowExitCode();
 // UI thread. What ended the program with exit code 1 (empty when nothing did).
 const std::string& MainWindowFailure();
 
-// UI thread. The boxes of the About, manual and screenshot commands. Tests put a recorder in its place; null
-// puts the system's message box back.
+// UI thread. The boxes of the About, manual and screenshot commands and the notices. Tests put a recorder in
+// its place; null puts the system's message box back.
 using MessageBoxFunction = int (*)(HWND owner, const char* text, const char* caption, UINT type);
 void SetMainWindowMessageBox(MessageBoxFunction show);
 
-// UI thread. The dialog procedure of IDD_MAIN.
+// UI thread. Tells the user in a box with an OK button, over the window the user works in (the
+// preferences while they are open), also while another program is in front. A close request
+// while it is up ends it.
+void ShowNoticeOverMainWindow(const char* text, const char* title);
+
+// UI thread. The dialog procedure of IDD_MAIN. A close request (WM_CLOSE, File > Quit) while the program's
+// own work runs a modal loop waits for the work's end; a box with only an OK button is ended for it.
 INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace plugfw

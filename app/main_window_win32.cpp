@@ -1,5 +1,5 @@
-// The main window's dialog procedure: editor, sizing, menu commands, the command-line screenshot
-// and the end of the program.
+// The main window's dialog procedure: editor, sizing, menu commands, the command-line screenshot,
+// the program's boxes and the end of the program.
 
 #include <windows.h>
 
@@ -9,11 +9,13 @@
 #include <exception>
 #include <string>
 
+#include "app/box_owner.h"
 #include "app/main_window.h"
 #include "app/main_window_sizing.h"
 #include "app/preferences_dialog.h"
 #include "app/screenshot.h"
 #include "app/standalone_host.h"
+#include "app/ui_work.h"
 #include "app/utf8_shims.h"
 #include "core/resources.h"
 #include "effect/halcyra.h"
@@ -42,6 +44,9 @@ struct MainWindowState {
   int exitCode = 0;
   std::string failure;
   bool destroying = false;
+  // While a box with only an OK button is up, the window it was given as owner: the box is the
+  // dialog just above it.
+  HWND okBoxOwner = nullptr;
 };
 
 MainWindowState& State() {
@@ -50,8 +55,35 @@ MainWindowState& State() {
 }
 
 int ShowBox(HWND owner, const char* text, const char* caption, UINT type) {
-  MessageBoxFunction show = State().showBox != nullptr ? State().showBox : &MessageBoxUtf8;
-  return show(owner, text, caption, type);
+  MainWindowState& state = State();
+  MessageBoxFunction show = state.showBox != nullptr ? state.showBox : &MessageBoxUtf8;
+  const HWND outerOkBoxOwner = state.okBoxOwner;
+  state.okBoxOwner = (type & MB_TYPEMASK) == MB_OK ? owner : nullptr;
+  const int answer = show(owner, text, caption, type);
+  state.okBoxOwner = outerOkBoxOwner;
+  return answer;
+}
+
+// A box with only an OK button tells, and asks nothing: a close request need not wait for the
+// user to press it. Its end returns its loop to the work that showed it.
+void EndOkBoxOnTop() {
+  const MainWindowState& state = State();
+  if (state.okBoxOwner == nullptr || state.window == nullptr) return;
+  HWND top = BoxOwner(state.window);
+  if (top != state.okBoxOwner && GetWindow(top, GW_OWNER) == state.okBoxOwner) EndDialog(top, IDOK);
+}
+
+// A close while the program's own work runs a modal loop (a box it shows) would free what that
+// work goes on using once the loop returns: the close comes again once the work has ended.
+void RequestClose(HWND window) {
+  if (!UiWork::UnderWay()) {
+    DestroyWindow(window);
+    return;
+  }
+  UiWork::AfterWork([] {
+    if (HWND main = State().window) PostMessageW(main, WM_CLOSE, 0, 0);
+  });
+  EndOkBoxOnTop();
 }
 
 // Ends the program with exit code 1: through the window's destruction (which deletes the host and
@@ -212,28 +244,46 @@ void OpenPreferences(HWND window) {
     EndAfterFailure("the preferences dialog failed");
     return;
   }
-  // The window (and with it the host) may have been closed while the dialog ran.
+  // The window (and with it the host) may have been closed while the dialog ran: the dialog then
+  // ended with it, and the program ends as asked.
   host = StandaloneHost::Instance();
-  if (result == kPreferencesAccepted && host != nullptr) host->WriteSettings();
+  if (result != kPreferencesAccepted || host == nullptr) return;
+  UiWork::Scope work;  // a settings file that cannot be written is told in a box
+  host->WriteSettings();
 }
 
-INT_PTR HandleCommand(HWND window, int command) {
+// The commands that answer with a box, as work that a close waits for.
+void RunBoxCommand(HWND window, int command) {
+  UiWork::Scope work;
   halcyra::Halcyra* plugin = Plugin();
   switch (command) {
     case IDM_ABOUT:
       if (plugin == nullptr || !plugin->ShowAboutBox()) ShowBox(window, kAboutText, kProgramTitle, MB_OK);
-      break;
-    case IDM_PREFERENCES:
-      OpenPreferences(window);
-      break;
-    case IDM_QUIT:
-      DestroyWindow(window);
       break;
     case IDM_READ_MANUAL:
       if (plugin == nullptr || !plugin->OpenManual()) ShowBox(window, kManualText, kProgramTitle, MB_OK);
       break;
     case IDM_SAVE_SCREENSHOT:
       SaveScreenshot(window);
+      break;
+    default:
+      break;
+  }
+}
+
+INT_PTR HandleCommand(HWND window, int command) {
+  switch (command) {
+    case IDM_ABOUT:
+    case IDM_READ_MANUAL:
+    case IDM_SAVE_SCREENSHOT:
+      RunBoxCommand(window, command);
+      break;
+    // Not work of its own: a close while only the dialog is up ends the dialog with the program.
+    case IDM_PREFERENCES:
+      OpenPreferences(window);
+      break;
+    case IDM_QUIT:
+      RequestClose(window);
       break;
     default:  // the debug commands have no function in this program
       break;
@@ -291,14 +341,17 @@ INT_PTR HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return HandleCommand(window, LOWORD(wParam));
     case WM_TIMER:
       if (wParam == kStreamWatchTimer) {
-        if (StandaloneHost* host = StandaloneHost::Instance()) host->WatchStream();
+        // Inside a box's loop the host is in the middle of an operation: the watch waits for its end.
+        // The watch is work of its own, so that a close inside the box it tells a stop in waits.
+        StandaloneHost* host = StandaloneHost::Instance();
+        if (host != nullptr && !UiWork::UnderWay()) host->WatchStream();
         return TRUE;
       }
       if (wParam != kScreenshotTimer) return FALSE;
       TakeCommandLineScreenshot(window);
       return TRUE;
-    case WM_CLOSE:
-      DestroyWindow(window);
+    case WM_CLOSE:  // also posted by another program (a task manager's End task, taskkill)
+      RequestClose(window);
       return TRUE;
     case WM_DESTROY:
       EndMainWindow(window);
@@ -339,6 +392,11 @@ int MainWindowExitCode() { return State().exitCode; }
 const std::string& MainWindowFailure() { return State().failure; }
 
 void SetMainWindowMessageBox(MessageBoxFunction show) { State().showBox = show; }
+
+void ShowNoticeOverMainWindow(const char* text, const char* title) {
+  HWND main = State().window;
+  ShowBox(main != nullptr ? BoxOwner(main) : nullptr, text, title, MB_OK);
+}
 
 // Exceptions cannot cross the system's frames around a window procedure: they end the program
 // here, cleanly, with exit code 1.

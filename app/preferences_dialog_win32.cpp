@@ -9,6 +9,7 @@
 
 #include "app/preferences_dialog.h"
 #include "app/preferences_session.h"
+#include "app/ui_work.h"
 #include "app/utf8_shims.h"
 #include "resources/resource_ids.h"
 
@@ -174,12 +175,18 @@ INT_PTR HandleCommand(HWND dialog, WPARAM wParam) {
   return TRUE;
 }
 
+// The session's work may show a box, whose loop dispatches a close of the main window: that
+// destruction would delete the session under the work, so it waits for the work's end.
 INT_PTR HandleMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
+      UiWork::Scope work;
       return OpenDialog(dialog, reinterpret_cast<StandaloneHost*>(lParam));
-    case WM_COMMAND:
+    }
+    case WM_COMMAND: {
+      UiWork::Scope work;
       return HandleCommand(dialog, wParam);
+    }
     case WM_NCDESTROY:
       delete SessionOf(dialog);
       SetWindowLongPtrW(dialog, DWLP_USER, 0);

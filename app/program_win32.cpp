@@ -24,6 +24,7 @@
 #include "app/preferences_session.h"
 #include "app/single_instance.h"
 #include "app/standalone_host.h"
+#include "app/ui_work.h"
 #include "app/utf8_shims.h"
 #include "core/heap_string.h"
 #include "core/resources.h"
@@ -95,23 +96,26 @@ std::vector<Notice>& HeldNotices() {
   return held;
 }
 
-// On the window in front (the preferences dialog while it is open), else on the main window;
-// held until there is one.
+// Over the main window, or the preferences while they are open; held until there is one.
 void ShowErrorOnMainWindow(const char* text, const char* title) {
   if (MainWindowHandle() == nullptr) {
     HeldNotices().push_back({text, title});
     return;
   }
-  HWND owner = GetActiveWindow();
-  MessageBoxUtf8(owner != nullptr ? owner : MainWindowHandle(), text, title, MB_OK);
+  ShowNoticeOverMainWindow(text, title);
 }
 
 // Once the main window exists, or when none will: in the order given.
 void ShowHeldNotices() {
   const std::vector<Notice> held = std::move(HeldNotices());
   HeldNotices().clear();
-  HWND owner = MainWindowHandle();
-  for (const Notice& notice : held) MessageBoxUtf8(owner, notice.text.c_str(), notice.title.c_str(), MB_OK);
+  for (const Notice& notice : held) {
+    if (MainWindowHandle() != nullptr) {
+      ShowNoticeOverMainWindow(notice.text.c_str(), notice.title.c_str());
+    } else {
+      MessageBoxUtf8(nullptr, notice.text.c_str(), notice.title.c_str(), MB_OK);
+    }
+  }
 }
 
 // A box for a musician, standard error for an unattended run.
@@ -170,11 +174,15 @@ int RunProgram(HINSTANCE module, const CommandLineOptions& options) {
     ReportFatal(options, "the main window could not be created");
     return 1;
   }
-  ShowHeldNotices();
-  // After the window shows, so that a device that keeps the stream waiting cannot keep the window
-  // from the user, and a failure is told over it. A stream that does not open is reported; the
-  // program runs on so the preferences can mend it.
-  host->ApplyAudioSettings();
+  {
+    // A close during these boxes comes again once the stream has been opened.
+    UiWork::Scope work;
+    ShowHeldNotices();
+    // After the window shows, so that a device that keeps the stream waiting cannot keep the
+    // window from the user, and a failure is told over it. A stream that does not open is
+    // reported; the program runs on so the preferences can mend it.
+    host->ApplyAudioSettings();
+  }
   const int loopCode = RunMessageLoop(accelerators);
   if (HWND window = MainWindowHandle()) DestroyWindow(window);
   const int code = loopCode != 0 ? loopCode : MainWindowExitCode();

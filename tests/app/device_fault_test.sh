@@ -11,6 +11,9 @@
 #     again;
 #   - the output buffer's fails again: one box; WM_CLOSE ends the program in time with code 0.
 # Standard error holds the library's message of each stop.
+# A second run refuses every stream that opens: Apply with a new buffer size then tells that the
+# devices could not be opened, and a WM_CLOSE posted while that box is up (as a task manager's End
+# task does) ends the program with code 0 and leaves the settings file as it was.
 # Each stop is judged once its second of failure is over.
 #   device_fault_test.sh HALCYRA_EXE PROBE_EXE FAULT_DSOUND_DLL
 set -euo pipefail
@@ -48,6 +51,8 @@ slow_s=10
 preferences_command=40006
 apply_button=40024
 ok_button=1
+buffer_combo=40012
+buffer_1024=7
 
 # A fault the run goes on past, so that one run shows all a stop goes wrong in; each case ends
 # with a failure when it met any.
@@ -60,21 +65,23 @@ case_ends() {
   fail "$problems of the above"
 }
 
-# Makes the call fail for a second ("write": the output buffer's position, "read": the capture
-# buffer's) and waits until the library has taken the request; fault_over_ms is when the failure
-# is over at the latest.
-fault() {  # write|read
+# Asks the tests' dsound.dll for a fault and waits until it has taken the request.
+take_fault() {  # write|read|open
   printf '%s' "$1" >"$trigger.new"
   mv "$trigger.new" "$trigger"
   for _ in $(seq $((slow_s * 20))); do
-    if [ ! -e "$trigger" ]; then
-      fault_over_ms=$(($(date +%s%3N) + fault_ms))
-      echo "the $1 position failed"
-      return 0
-    fi
+    [ -e "$trigger" ] || return 0
     sleep 0.05
   done
   fail "the tests' dsound.dll did not take the fault: it was not loaded, or the stream did not play"
+}
+
+# Makes the call fail for a second ("write": the output buffer's position, "read": the capture
+# buffer's); fault_over_ms is when the failure is over at the latest.
+fault() {  # write|read
+  take_fault "$1"
+  fault_over_ms=$(($(date +%s%3N) + fault_ms))
+  echo "the $1 position failed"
 }
 
 # Waits until the second of failure is over.
@@ -157,4 +164,42 @@ for position in write read; do
   grep -F "errorCallback: RtApiDs::callbackEvent: error (No driver) getting current $position position!" \
     "$work/program.out" >/dev/null || problem "standard error does not hold the $position position's error"
 done
+case_ends
+
+echo "== Apply cannot open the stream; a close while its box is up"
+# A copy under a name of its own whose heap fills what is freed, so that anything used after it
+# was freed faults instead of reading what was left there.
+exe="$work/program/halcyra-freed-filled.exe"
+cp "$work/program/HALCYRA.exe" "$exe"
+freed_filled_key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Image File Execution Options\halcyra-freed-filled.exe'
+heap_free_check=0x20
+"$wine_run" reg add "$freed_filled_key" /v GlobalFlag /t REG_DWORD /d "$heap_free_check" /f >/dev/null 2>&1 ||
+  fail "the heap's fill of freed memory could not be asked for"
+# Without Wine's debugger a fault ends the program at once, with the fault's code.
+HALCYRA_DSOUND_FAULT="$(windows_path "$trigger")" WINEDLLOVERRIDES="dsound=n,b;winedbg.exe=d" \
+  start_program "$work/program.out"
+live_audio_sound_within "$start_limit_s" || { cat "$work/program.out"; fail "the program never played"; }
+# As the start wrote it.
+cp "$settings" "$work/settings.before"
+take_fault open
+echo "streams are refused"
+open_preferences
+"$wine_run" "$probe" preferences-select "$buffer_combo" "$buffer_1024" || fail "no buffer size list"
+"$wine_run" "$probe" preferences-press "$apply_button" || fail "no Apply button"
+# The box's text, read while it stands; the probe's close posts WM_CLOSE and waits for the end.
+if out="$("$wine_run" "$probe" wait-box "$slow_s" | tr -d '\r')"; then
+  echo "$out"
+  [ "$out" = "box: The audio devices could not be opened with these settings" ] ||
+    problem "Apply's failure is not told as expected"
+else
+  problem "Apply's failure was not told ($out)"
+fi
+# Judged by its exit code; the bound is only for a program that never ends.
+if ! "$wine_run" "$probe" close $((slow_s * 3000)); then
+  problem "WM_CLOSE while Apply's box was up did not end the program with code 0"
+  kill "$program_pid" 2>/dev/null || true
+fi
+{ wait "$program_pid" || true; } 2>/dev/null
+"$wine_run" reg delete "$freed_filled_key" /f >/dev/null 2>&1 || true
+cmp -s "$settings" "$work/settings.before" || problem "the settings file changed"
 case_ends

@@ -2,12 +2,13 @@
 // with a native override, it passes every call to the system's DirectSound and, when the test
 // asks, makes a playing buffer's GetCurrentPosition answer DSERR_NODRIVER for one second, as a
 // driver that gives up or an interface that is unplugged does. RtAudio then stops the stream on
-// its own callback thread.
+// its own callback thread. Asked to, it refuses every stream's output buffer from then on
+// instead, so that no stream opens, as with settings the device cannot play.
 //
 // The test asks through a file named by HALCYRA_DSOUND_FAULT (a Windows path) that holds "write"
-// for the output buffer or "read" for the capture buffer. The file is taken (deleted) as the fault
-// starts, so the test knows when it began and that this library is the one loaded; a line on
-// standard error says so too.
+// for the output buffer, "read" for the capture buffer or "open" for the streams opened later.
+// The file is taken (deleted) as the fault starts, so the test knows when it began and that this
+// library is the one loaded; a line on standard error says so too.
 
 // The interfaces' vtables as plain structs, to put a wrapper in one of their slots.
 #define CINTERFACE
@@ -45,6 +46,7 @@ void* realReadPosition = nullptr;
 wchar_t trigger[MAX_PATH] = {};
 volatile LONG64 lastLook = 0;
 volatile LONG64 failUntil[kSides] = {};
+volatile LONG refuseStreams = 0;
 
 void Say(const char* text) {
   DWORD written = 0;
@@ -95,6 +97,12 @@ void LookForTrigger(ULONGLONG now) {
   DWORD got = 0;
   ReadFile(file, word, sizeof word - 1, &got, nullptr);
   CloseHandle(file);
+  if (std::strncmp(word, "open", 4) == 0) {
+    InterlockedExchange(&refuseStreams, 1);
+    Say("fault dsound: every stream's output buffer is refused (\"No driver\") from now on\n");
+    DeleteFileW(trigger);
+    return;
+  }
   const Side side = std::strncmp(word, "read", 4) == 0 ? kRead : kWrite;
   failUntil[side] = static_cast<LONG64>(now + kFaultMs);
   Say(side == kRead ? "fault dsound: the capture position answers \"No driver\" for 1 s\n"
@@ -120,9 +128,15 @@ HRESULT WINAPI ReadPosition(IDirectSoundCaptureBuffer* buffer, DWORD* capture, D
 
 HRESULT WINAPI CreateSoundBuffer(IDirectSound* sound, LPCDSBUFFERDESC description,
                                  IDirectSoundBuffer** buffer, IUnknown* outer) {
+  const bool primary = (description->dwFlags & DSBCAPS_PRIMARYBUFFER) != 0;
+  LookForTrigger(GetTickCount64());
+  if (!primary && refuseStreams != 0) {
+    *buffer = nullptr;
+    return DSERR_NODRIVER;
+  }
   const HRESULT result =
       reinterpret_cast<CreateSoundBufferFn>(realCreateSoundBuffer)(sound, description, buffer, outer);
-  if (SUCCEEDED(result) && (description->dwFlags & DSBCAPS_PRIMARYBUFFER) == 0) {
+  if (SUCCEEDED(result) && !primary) {
     Patch(&(*buffer)->lpVtbl->GetCurrentPosition, reinterpret_cast<void*>(&WritePosition),
           &realWritePosition);
   }

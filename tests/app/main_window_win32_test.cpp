@@ -2,13 +2,15 @@
 // in it: its client area, which follows the editor's own resizes and, sized by a user, is
 // filled by the editor as shown on the screen; keys through the program's
 // loop to the editor; menu and accelerators, the commands, the command-line screenshot, its end,
-// a window that cannot be made, a display without OpenGL 2.0; the message loop's dialog lookup.
+// a close request while a box is up, the owner of the program's boxes, a window that cannot be
+// made, a display without OpenGL 2.0; the message loop's dialog lookup.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -43,6 +45,9 @@ namespace {
 struct Box {
   std::string text, caption;
   UINT type;
+  HWND owner;
+  // Whether the main window and the host still stood when the box returned.
+  bool windowStood, hostStood;
 };
 
 std::vector<Box>& Boxes() {
@@ -50,9 +55,60 @@ std::vector<Box>& Boxes() {
   return boxes;
 }
 
-int RecordBox(HWND, const char* text, const char* caption, UINT type) {
-  Boxes().push_back({text, caption, type});
+void RecordReturningBox(HWND owner, const char* text, const char* caption, UINT type) {
+  Boxes().push_back({text, caption, type, owner, IsWindow(MainWindowHandle()) != FALSE,
+                     StandaloneHost::Instance() != nullptr});
+}
+
+int RecordBox(HWND owner, const char* text, const char* caption, UINT type) {
+  RecordReturningBox(owner, text, caption, type);
   return IDNO;
+}
+
+// What a box's loop does with the messages of the thread while the box waits.
+void RunBoxLoopFor(DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  do {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(5);
+  } while (GetTickCount() - start < milliseconds);
+}
+
+// A box that waits while a close request (run.sh's Ctrl-C, a task manager's End task) arrives.
+int CloseWhileBoxWaits(HWND owner, const char* text, const char* caption, UINT type) {
+  PostMessageW(MainWindowHandle(), WM_CLOSE, 0, 0);
+  RunBoxLoopFor(200);
+  RecordReturningBox(owner, text, caption, type);
+  return IDOK;
+}
+
+// A box nobody answered would hold the test for ever: it fails the test and is ended.
+constexpr UINT kLingeringBoxMs = 30000;
+
+void CALLBACK EndLingeringBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  HWND main = MainWindowHandle();
+  HWND box = main != nullptr ? FindWindowExW(nullptr, nullptr, L"#32770", nullptr) : nullptr;
+  for (; box != nullptr; box = FindWindowExW(nullptr, box, L"#32770", nullptr)) {
+    if (GetWindow(box, GW_OWNER) == main && IsWindowEnabled(box)) break;
+  }
+  if (box == nullptr) return;
+  ADD_FAILURE() << "the box stayed up";
+  EndDialog(box, IDCANCEL);
+}
+
+// The system's own box, shown while a close request arrives.
+int CloseWhileSystemBoxWaits(HWND owner, const char* text, const char* caption, UINT type) {
+  PostMessageW(MainWindowHandle(), WM_CLOSE, 0, 0);
+  const UINT_PTR watchdog = SetTimer(nullptr, 0, kLingeringBoxMs, &EndLingeringBox);
+  const int answer = MessageBoxW(owner, L"A box of the program", L"HALCYRA test", type);
+  KillTimer(nullptr, watchdog);
+  RecordReturningBox(owner, text, caption, type);
+  return answer;
 }
 
 std::string TemporaryFolder() {
@@ -147,6 +203,61 @@ void CALLBACK CancelLingeringPreferences(HWND, UINT, UINT_PTR timer, DWORD) {
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
+// The host's errors in the program's boxes, as the program routes them.
+class NoticesInBoxesEnvironment : public test::FakeHostEnvironment {
+ public:
+  using FakeHostEnvironment::FakeHostEnvironment;
+  void ShowError(const char* text, const char* title) override {
+    FakeHostEnvironment::ShowError(text, title);
+    ShowNoticeOverMainWindow(text, title);
+  }
+};
+
+// A window of another program in front: on a thread of its own, with an input state of its own,
+// so that no window of this thread is active while it is.
+class OtherProgramInFront {
+ public:
+  OtherProgramInFront() {
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, &Run, this, 0, &threadId_);
+    // Its activation deactivates this thread's window with a message sent here.
+    const DWORD start = GetTickCount();
+    while (WaitForSingleObject(ready_, 0) != WAIT_OBJECT_0 && GetTickCount() - start < kWaitMs)
+      RunBoxLoopFor(10);
+    const DWORD settle = GetTickCount();
+    while (GetActiveWindow() != nullptr && GetTickCount() - settle < kWaitMs) RunBoxLoopFor(10);
+  }
+  ~OtherProgramInFront() {
+    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    while (MsgWaitForMultipleObjects(1, &thread_, FALSE, kWaitMs, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+      RunBoxLoopFor(0);
+    CloseHandle(thread_);
+    CloseHandle(ready_);
+  }
+  OtherProgramInFront(const OtherProgramInFront&) = delete;
+  OtherProgramInFront& operator=(const OtherProgramInFront&) = delete;
+
+ private:
+  static constexpr DWORD kWaitMs = 10000;
+
+  static DWORD WINAPI Run(void* self) {
+    auto* other = static_cast<OtherProgramInFront*>(self);
+    HWND window = CreateWindowW(L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300,
+                                200, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+    SetEvent(other->ready_);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    DestroyWindow(window);
+    return 0;
+  }
+
+  HANDLE ready_ = nullptr;
+  HANDLE thread_ = nullptr;
+  DWORD threadId_ = 0;
+};
+
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -163,7 +274,10 @@ class MainWindowTest : public ::testing::Test {
   }
 
   HWND Open(MainWindowOptions options = {}, bool noIo = false) {
-    StandaloneHost* host = StandaloneHost::Create(std::make_unique<test::FakeHostEnvironment>(state));
+    std::unique_ptr<test::FakeHostEnvironment> environment =
+        noticesInBoxes ? std::make_unique<NoticesInBoxesEnvironment>(state)
+                       : std::make_unique<test::FakeHostEnvironment>(state);
+    StandaloneHost* host = StandaloneHost::Create(std::move(environment));
     EXPECT_NE(host, nullptr);
     host->SetNoIo(noIo);
     host->SetScreenshotPath(options.screenshotPath.c_str());
@@ -189,6 +303,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   test::FakeEnvironmentState state;
+  bool noticesInBoxes = false;  // the host's errors shown as the program shows them
 };
 
 TEST_F(MainWindowTest, AClientAreaOfTheEditorsSizeUnderFileAndHelp) {
@@ -494,6 +609,94 @@ TEST_F(MainWindowTest, QuitClosesTheEditorDeletesTheHostAndPostsTheQuit) {
   EXPECT_FALSE(state.audio.running);
   EXPECT_EQ(PostedQuitCode(), 0);
   EXPECT_EQ(MainWindowExitCode(), 0);
+}
+
+// A close request dispatched by the loop of a box that Apply raised (the stream does not open)
+// waits until Apply has returned: the dialog, its session and the host stand until then, and the
+// program then ends with exit code 0.
+TEST_F(MainWindowTest, ACloseWhileApplysBoxWaitsEndsTheProgramOnceApplyHasReturned) {
+  noticesInBoxes = true;
+  HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  SetMainWindowMessageBox(&CloseWhileBoxWaits);
+  HWND dialog = nullptr;
+  RunPreferences(window, [this, &dialog] {
+    dialog = FindWindowW(L"#32770", L"Preferences");
+    SendDlgItemMessageW(dialog, IDC_BUFFER_SIZE, CB_SETCURSEL, 7, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BUFFER_SIZE, CBN_SELCHANGE), 0);
+    state.audio.openSucceeds = false;
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_APPLY, BN_CLICKED), 0);
+  });
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, StandaloneHost::kStreamFailedText);
+  EXPECT_EQ(Boxes()[0].owner, dialog) << "the box stands over the preferences";
+  EXPECT_TRUE(Boxes()[0].windowStood) << "the window went while Apply's box was up";
+  EXPECT_TRUE(Boxes()[0].hostStood) << "the host went while Apply's box was up";
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(StandaloneHost::Instance(), nullptr);
+  EXPECT_EQ(PostedQuitCode(), 0);
+  EXPECT_EQ(MainWindowExitCode(), 0);
+}
+
+// A box that only tells (About, a stop of the stream) is ended by a close request; the window and
+// the host stand until the work that showed it has returned, and the program then ends.
+TEST_F(MainWindowTest, ACloseEndsABoxThatOnlyTellsThenTheProgram) {
+  noticesInBoxes = true;
+  struct Case {
+    const char* what;
+    std::function<void(HWND)> raise;
+  };
+  const Case cases[] = {
+      {"About", [this](HWND window) { Command(window, IDM_ABOUT); }},
+      {"a stop the watch tells",
+       [this](HWND) {
+         state.audio.StopByItself(
+             "RtApiDs::callbackEvent: error (No driver) getting current write position!");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Boxes().clear();
+    HWND window = Open();
+    ASSERT_NE(window, nullptr);
+    SetMainWindowMessageBox(&CloseWhileSystemBoxWaits);
+    c.raise(window);
+    const DWORD start = GetTickCount();
+    while (IsWindow(window) && GetTickCount() - start < 30000) RunProgramLoopFor(window, 20);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].owner, window);
+    EXPECT_TRUE(Boxes()[0].windowStood) << "the window went while its box was up";
+    EXPECT_TRUE(Boxes()[0].hostStood) << "the host went while its box was up";
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(StandaloneHost::Instance(), nullptr);
+    EXPECT_EQ(PostedQuitCode(), 0);
+  }
+}
+
+// A device fails most often while the musician works in another program: its box still stands
+// over the program's window in front of the rest, the preferences while they are open, so that
+// nothing under it can be pressed while it waits.
+TEST_F(MainWindowTest, AStopWhileAnotherProgramIsInFrontIsToldOverThePreferences) {
+  noticesInBoxes = true;
+  HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(state.audio.running);
+  HWND dialog = nullptr;
+  bool otherInFront = false;
+  RunPreferences(window, [this, &dialog, &otherInFront] {
+    dialog = FindWindowW(L"#32770", L"Preferences");
+    OtherProgramInFront other;
+    otherInFront = GetActiveWindow() == nullptr;
+    state.audio.StopByItself("RtApiDs::callbackEvent: error (No driver) getting current write position!");
+    const DWORD start = GetTickCount();
+    while (Boxes().empty() && GetTickCount() - start < 30000) RunBoxLoopFor(20);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  });
+  ASSERT_TRUE(otherInFront) << "the other program's window did not come in front";
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text.rfind("Audio stopped", 0), 0u) << Boxes()[0].text;
+  EXPECT_EQ(Boxes()[0].owner, dialog);
 }
 
 // The device stops answering while it plays (its sound server stalled): quitting ends within the

@@ -15,6 +15,8 @@
 //                                         until the program shows no Preferences dialog
 //   program_probe answer-box SECONDS      waits for a message box of the program, prints its text,
 //                                         and presses its OK button (exit 1 when none came)
+//   program_probe wait-box SECONDS        waits for a message box of the program and prints its
+//                                         text, leaving it up (exit 1 when none came)
 //   program_probe wait-preferences SECONDS
 //                                         until the program shows its Preferences dialog
 //   program_probe press-and-watch ID SECONDS
@@ -204,15 +206,23 @@ bool PressAwayBox(HWND box) {
   return true;
 }
 
-int AnswerBox(double seconds) {
+// A message box of the program, waited for, with its text printed; null when none came.
+HWND ReadBox(double seconds) {
   HWND box = FindProgramDialog(L"Error", seconds);
   if (box == nullptr) {
     std::printf("no message box after %.1f s\n", seconds);
-    return 1;
+    return nullptr;
   }
   std::printf("box: %s\n", BoxText(box).c_str());
   std::fflush(stdout);
-  return PressAwayBox(box) ? 0 : 1;
+  return box;
+}
+
+int WaitBox(double seconds) { return ReadBox(seconds) != nullptr ? 0 : 1; }
+
+int AnswerBox(double seconds) {
+  HWND box = ReadBox(seconds);
+  return box != nullptr && PressAwayBox(box) ? 0 : 1;
 }
 
 int WaitPreferences(double seconds) {
@@ -419,6 +429,7 @@ int main(int argc, char** argv) {
   if (command == "preferences-press" && argc > 2) return PreferencesPress(std::atoi(argv[2]));
   if (command == "wait-no-preferences" && argc > 2) return WaitNoPreferences(std::atof(argv[2]));
   if (command == "answer-box" && argc > 2) return AnswerBox(std::atof(argv[2]));
+  if (command == "wait-box" && argc > 2) return WaitBox(std::atof(argv[2]));
   if (command == "wait-preferences" && argc > 2) return WaitPreferences(std::atof(argv[2]));
   if (command == "press-and-watch" && argc > 3) return PressAndWatch(std::atoi(argv[2]), std::atof(argv[3]));
   if (command == "check-png" && argc > 4) return CheckPng(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
