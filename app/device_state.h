@@ -49,7 +49,6 @@ class DeviceState {
   bool MidiLeftAlone() const {
     return condition_ == AudioCondition::kLost || condition_ == AudioCondition::kRetrying;
   }
-  bool Running() const { return condition_ == AudioCondition::kRunning; }
 
   // ---- Events ----
   // A stream started: what was told before is old news.

@@ -95,7 +95,6 @@ class StandaloneHost : public AppHost {
   // Whether the MIDI library is left alone (the audio device stopped answering): no port is
   // opened, closed or listed until the audio device answers again.
   bool MidiLeftAlone() const { return state_.MidiLeftAlone(); }
-  const DeviceState& State() const { return state_; }
   // Lists the devices. After a loss, a device that answers gives MIDI back (see the header).
   void ProbeAudioDevices();
   std::string GetAudioDeviceName(AudioDeviceId id) const { return devices_.Name(id); }
