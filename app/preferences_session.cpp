@@ -323,7 +323,7 @@ void PreferencesSession::Cancel() {
   const bool touched = !AudioSettingsEqual(changed, opening) || streamTouched_;
   if (touched && !host_.AudioLost()) {
     host_.LearnStreamStop();
-    if (!RunsWith(opening)) ReopenQuietly();
+    if (!host_.AudioLost() && !RunsWith(opening)) ReopenQuietly();
   }
   if (std::string(changed.midiInputPort.Get()) != opening.midiInputPort.Get())
     ReopenMidiPort(MidiDirection::kInput, opening.midiInputPort);
