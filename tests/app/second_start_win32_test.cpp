@@ -190,6 +190,10 @@ TEST(StartAfterQuit, RunsAndShowsItsOwnWindow) {
   HWND window = quitting.WaitForMainWindow();
   ASSERT_NE(window, nullptr) << "the first start showed no window; it ended with " << quitting.WaitForExit();
   PostMessageW(window, WM_COMMAND, IDM_QUIT, 0);
+  // Started again once the quit is under way (the window hidden at once): a start while the window
+  // still shows is one beside a running instance, and brings that forward.
+  for (DWORD waited = 0; IsWindowVisible(window) && waited < kLimitMs; waited += kPollMs) Sleep(kPollMs);
+  ASSERT_FALSE(IsWindowVisible(window)) << "the quit was not taken up";
   StartedProgram again(L"--no-io");
   ASSERT_TRUE(again.Started());
   HWND own = again.WaitForMainWindow();
