@@ -1,5 +1,6 @@
 // What the end-to-end tests ask of a running HALCYRA.exe from outside it, under Wine:
 //   program_probe wait-window SECONDS     until its main window exists (exit 1 when it does not)
+//   program_probe wait-no-window SECONDS  until no main window shows (exit 1 when one still does)
 //   program_probe count-windows           prints how many main windows exist
 //   program_probe minimise | is-iconic    minimises it / exits 0 when it is minimised
 //   program_probe command ID              posts the menu command ID to it
@@ -69,6 +70,19 @@ int WaitWindow(double seconds) {
   while (MainWindow() == nullptr) {
     if (static_cast<LONG>(GetTickCount() - limit) > 0) {
       std::fprintf(stderr, "no main window after %.1f s\n", seconds);
+      return 1;
+    }
+    Sleep(kPollMs);
+  }
+  return 0;
+}
+
+// Until no main window shows: a quit taken up hides it at once.
+int WaitNoWindow(double seconds) {
+  const DWORD limit = GetTickCount() + static_cast<DWORD>(seconds * 1000.0);
+  while (MainWindow() != nullptr) {
+    if (static_cast<LONG>(GetTickCount() - limit) > 0) {
+      std::fprintf(stderr, "the main window still shows after %.1f s\n", seconds);
       return 1;
     }
     Sleep(kPollMs);
@@ -407,6 +421,7 @@ int ClickEditor(float x, float y) {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "wait-window" && argc > 2) return WaitWindow(std::atof(argv[2]));
+  if (command == "wait-no-window" && argc > 2) return WaitNoWindow(std::atof(argv[2]));
   if (command == "count-windows") {
     int count = 0;
     EnumWindows(&CountMainWindow, reinterpret_cast<LPARAM>(&count));

@@ -119,6 +119,9 @@ echo "== quitting and starting again at once"
 start_program "$work/quitting.out"
 quitting_pid="$program_pid"
 "$wine_run" "$probe" command 40007
+# Started again once the quit is under way: a start while the window still shows is one beside a
+# running instance, which it brings forward.
+"$wine_run" "$probe" wait-no-window "$start_limit_s" || fail "the quit was not taken up"
 start_program "$work/again.out"
 status=0
 wait "$quitting_pid" || status=$?
